@@ -1,0 +1,295 @@
+#pragma once
+
+#include "core/store/store_error.h"
+#include "core/store/value.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dromak {
+
+class StoreSession;
+class Table;
+namespace store_detail {
+class Connection;
+}
+
+// Handle of one field of a cursor. Reads come from the record the cursor stands on (or the one
+// being edited); writes need edit or insert state.
+class Field {
+public:
+    Field(Table* table, int index) : m_table(table), m_index(index) {}
+
+    [[nodiscard]] int index() const { return m_index; }
+    [[nodiscard]] const QString& name() const;
+    [[nodiscard]] FieldType type() const;
+    [[nodiscard]] int size() const;
+    [[nodiscard]] bool readOnly() const { return type() == FieldType::AutoInc; }
+
+    [[nodiscard]] const Value& value() const;
+    [[nodiscard]] bool isNull() const;
+    // Empty reads as "" or 0. Text of numbers uses the application locale (decimal comma).
+    [[nodiscard]] QString asString() const;
+    [[nodiscard]] qint64 asInt() const;
+    [[nodiscard]] double asDouble() const;
+    [[nodiscard]] bool asBool() const;
+    // The text shown in grids: currency, display format and the like.
+    [[nodiscard]] QString displayText() const;
+
+    void setValue(const Value& v);
+    // Empty text clears the field; text a number field cannot take raises InvalidValue and
+    // leaves the field as it was.
+    void setAsString(const QString& text);
+    void setInt(qint64 v) { setValue(Value(v)); }
+    void setDouble(double v) { setValue(Value(v)); }
+    void setBool(bool v) { setValue(Value(qint64(v ? 1 : 0))); }
+    void clear() { setValue(Value()); }
+
+private:
+    Table* m_table;
+    int m_index;
+};
+
+// How a field is shown: currency ("12,50 zł"), a display format such as "### ### ##0.00", an
+// edit mask such as "9999.99.99".
+struct FieldDisplay {
+    bool currency = false;
+    QString displayFormat;
+    QString editMask;
+    QString displayLabel;
+};
+
+using Bookmark = qint64;
+
+enum class PostErrorAction { Fail, Abandon };
+
+// A cursor over one table file: the set of records it shows (restricted by its master, key
+// range and filter, ordered by its current index), the record it stands on and its edit state.
+// The active set is held in memory; every write goes straight to the file.
+class Table : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert, SetKey };
+
+    Table(StoreSession& session, QString name, QObject* parent = nullptr);
+    ~Table() override;
+
+    [[nodiscard]] const QString& name() const { return m_name; }
+    [[nodiscard]] StoreSession& session() const { return m_session; }
+
+    // --- file -------------------------------------------------------------------------
+    void setFileName(const QString& path);
+    [[nodiscard]] const QString& fileName() const { return m_fileName; }
+    void setExclusive(bool exclusive) { m_exclusive = exclusive; }
+    [[nodiscard]] bool exclusive() const { return m_exclusive; }
+    void open();   // raises StoreError; the table stays closed then
+    void close();  // pending changes are dropped
+    [[nodiscard]] bool isOpen() const { return m_state != State::Inactive; }
+    [[nodiscard]] bool readOnlyFile() const;
+    void flushBuffers();
+
+    // --- structure --------------------------------------------------------------------
+    [[nodiscard]] const QList<FieldDef>& fieldDefs() const { return m_fields; }
+    [[nodiscard]] const QList<IndexDef>& indexDefs() const { return m_indexes; }
+    [[nodiscard]] QString sqlName() const { return m_sqlName; }
+    [[nodiscard]] int fieldCount() const { return int(m_fields.size()); }
+    [[nodiscard]] int fieldIndex(const QString& name) const;  // -1 when there is none
+    [[nodiscard]] bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    [[nodiscard]] Field field(const QString& name);            // raises UnknownField
+    [[nodiscard]] Field field(int index) { return Field(this, index); }
+    void setFieldDisplay(const QString& name, FieldDisplay display);
+    [[nodiscard]] const FieldDisplay& fieldDisplay(int index) const;
+    // Adds an index to an exclusively open table.
+    void addIndex(const IndexDef& index);
+    // Drops every index of the table file (exclusive open only); the structure lists lose them.
+    void dropAllIndexes();
+    // SQLite's own check of the file; empty when the file is sound.
+    [[nodiscard]] QString integrityProblem();
+
+    // --- navigation -------------------------------------------------------------------
+    void first();
+    void last();
+    void next();
+    void prior();
+    [[nodiscard]] bool eof() const { return m_eof; }
+    [[nodiscard]] bool bof() const { return m_bof; }
+    [[nodiscard]] int recordCount() const;
+    [[nodiscard]] bool isEmpty() const { return recordCount() == 0; }
+    [[nodiscard]] int recNo() const;  // 0-based position in the set, -1 without a record
+    void moveTo(int recNo);
+    // Re-reads the set from the file (what other cursors wrote), staying on the same record.
+    void refresh();
+    [[nodiscard]] Bookmark bookmark() const;  // 0 without a record
+    [[nodiscard]] bool bookmarkValid(Bookmark b) const;
+    bool gotoBookmark(Bookmark b);
+    // Grid loops: while disabled, views are not told about every move.
+    void disableControls();
+    void enableControls();
+    [[nodiscard]] bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // --- editing ----------------------------------------------------------------------
+    [[nodiscard]] State state() const { return m_state; }
+    [[nodiscard]] bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
+    [[nodiscard]] bool modified() const { return m_modified; }
+    void edit();    // on an empty set this inserts, as users of the data expect
+    void insert();  // a new record at the current position
+    void append();  // a new record at the end
+    void post();
+    void cancel();
+    void remove();  // deletes the current record; fails on an empty set
+    // Posts a modified record, cancels an untouched one.
+    void checkBrowseMode();
+
+    // --- rules ------------------------------------------------------------------------
+    using ChangeHandler = std::function<void(Field)>;
+    void setOnChange(const QString& fieldName, ChangeHandler handler);
+    using FilterHandler = std::function<bool(Table&)>;
+    void setFilter(FilterHandler filter);
+    void setFiltered(bool on);
+    [[nodiscard]] bool filtered() const { return m_filtered; }
+    using ScrollHandler = std::function<void(Table&)>;
+    void setAfterScroll(ScrollHandler handler) { m_afterScroll = std::move(handler); }
+    using PostErrorHandler = std::function<PostErrorAction(Table&, const StoreError&)>;
+    void setOnPostError(PostErrorHandler handler) { m_onPostError = std::move(handler); }
+    using NewRecordHandler = std::function<void(Table&)>;
+    void setOnNewRecord(NewRecordHandler handler) { m_onNewRecord = std::move(handler); }
+
+    // --- master and detail ------------------------------------------------------------
+    // Shows only the records whose detailField equals the master's masterField.
+    void setMaster(Table* master, const QString& masterField, const QString& detailField);
+    void clearMaster() { setMaster(nullptr, {}, {}); }
+    [[nodiscard]] Table* master() const { return m_master; }
+
+    // --- indexes, keys, ranges --------------------------------------------------------
+    void setIndexName(const QString& name);  // "" = primary
+    [[nodiscard]] const QString& indexName() const { return m_indexName; }
+    [[nodiscard]] int keyFieldCount() const;  // fields of the primary index
+    // Positions on the first record whose leading index fields equal the values.
+    bool findKey(const QList<Value>& values);
+    // Positions on the first record whose field equals the value.
+    bool locate(const QString& fieldName, const Value& value, bool caseInsensitive);
+    void setKey();    // key state: field writes go to the search key
+    bool gotoKey();   // finds the key set in key state
+    void setRange(const QList<Value>& from, const QList<Value>& to);
+    void cancelRange();
+    [[nodiscard]] bool hasRange() const { return m_range.has_value(); }
+
+    // --- views (grids) ----------------------------------------------------------------
+    // Rows as a view shows them: the set plus a record being inserted.
+    [[nodiscard]] int viewRowCount() const;
+    [[nodiscard]] int viewCurrentRow() const;
+    [[nodiscard]] const Value& viewValue(int row, int fieldIndex) const;
+    [[nodiscard]] Bookmark viewBookmark(int row) const;
+    void moveToViewRow(int row);
+
+    // Internal to the engine.
+    [[nodiscard]] store_detail::Connection* connection() const { return m_conn; }
+    const Value& currentValue(int fieldIndex) const;
+    void assign(int fieldIndex, Value v);
+
+Q_SIGNALS:
+    void dataChanged();          // the set changed as a whole
+    void currentChanged();       // another record became current
+    void recordChanged(int fieldIndex);  // a field of the current record changed
+    void stateChanged();
+    void opened();
+    void closed();
+
+private:
+    struct Row {
+        Bookmark rowid = 0;
+        std::vector<Value> values;
+        bool accepted = true;  // by the filter, when it is on
+    };
+    struct Range {
+        QList<Value> from, to;
+    };
+    struct OrderKey {
+        std::vector<int> fields;
+        std::vector<bool> nocase;
+    };
+
+    void requireOpen() const;
+    void requireBrowseForMove();
+    void loadMeta();
+    void reload(Bookmark keep, int fallbackPos);
+    [[nodiscard]] bool accepts(const std::vector<Value>& values);
+    [[nodiscard]] bool inRange(const std::vector<Value>& values) const;
+    [[nodiscard]] bool matchesMaster(const std::vector<Value>& values) const;
+    [[nodiscard]] int compareRows(const Row& a, const Row& b) const;
+    [[nodiscard]] int comparePrefix(const std::vector<Value>& values, const QList<Value>& key) const;
+    [[nodiscard]] int sortedPosition(const Row& row) const;
+    void updateOrderKey();
+    [[nodiscard]] std::optional<Value> masterValue() const;
+    void setPosition(int pos);   // position in m_visible, clamped
+    void scrolled();             // after-scroll rule and views
+    void masterScrolled();       // called by the master when it moves
+    void doPost();
+    [[nodiscard]] Value convertForField(int fieldIndex, const Value& v) const;
+    void placeRow(Row&& row, int oldRowIndex, int fallbackPos);
+    void notifyData();
+    void notifyCurrent();
+    void prepareMove();
+    void resolveMasterLink();
+    void rebuildVisible(bool evaluate);
+    [[nodiscard]] int rowOf(int pos) const { return m_filtered ? m_visible[size_t(pos)] : pos; }
+    [[nodiscard]] int visibleCount() const { return m_filtered ? int(m_visible.size()) : int(m_rows.size()); }
+
+    StoreSession& m_session;
+    QString m_name;
+    QString m_fileName;
+    bool m_exclusive = false;
+    store_detail::Connection* m_conn = nullptr;
+
+    QString m_sqlName;
+    QList<FieldDef> m_fields;
+    QList<IndexDef> m_indexes;
+    std::vector<FieldDisplay> m_display;
+    std::vector<ChangeHandler> m_onChange;
+    QHash<QString, FieldDisplay> m_displayByName;
+    QHash<QString, ChangeHandler> m_onChangeByName;
+    QHash<QString, int> m_fieldByName;  // upper-case names
+    int m_autoIncField = -1;
+
+    State m_state = State::Inactive;
+    std::vector<Row> m_rows;        // the set, in index order
+    std::vector<int> m_visible;     // rows accepted by the filter, in order
+    int m_pos = -1;                 // into m_visible
+    bool m_eof = true;
+    bool m_bof = true;
+    std::vector<Value> m_buffer;    // the record being edited or inserted
+    std::vector<bool> m_changed;
+    bool m_modified = false;
+    int m_insertPos = -1;           // view row of the record being inserted
+    int m_posBeforeInsert = -1;
+    std::vector<Value> m_keyBuffer;
+    const std::vector<Value>* m_evalRow = nullptr;  // record shown to the filter
+
+    QString m_indexName;
+    OrderKey m_order;
+    std::optional<Range> m_range;
+    FilterHandler m_filter;
+    bool m_filtered = false;
+    ScrollHandler m_afterScroll;
+    PostErrorHandler m_onPostError;
+    NewRecordHandler m_onNewRecord;
+
+    Table* m_master = nullptr;
+    std::pair<QString, QString> m_masterLinkFields;
+    int m_masterField = -1;
+    int m_detailField = -1;
+    std::vector<Table*> m_details;
+
+    int m_disableCount = 0;
+    bool m_pendingData = false;
+    int m_changeDepth = 0;
+};
+
+} // namespace dromak
