@@ -189,6 +189,10 @@ public:
     [[nodiscard]] Bookmark viewBookmark(int row) const;
     void moveToViewRow(int row);
 
+    // The value as the field stores it: text cut to the field's size, numbers read from text
+    // through the application locale. Raises InvalidValue for what the field cannot take.
+    [[nodiscard]] Value convertForField(int fieldIndex, const Value& v) const;
+
     // Internal to the engine.
     [[nodiscard]] store_detail::Connection* connection() const { return m_conn; }
     const Value& currentValue(int fieldIndex) const;
@@ -232,7 +236,6 @@ private:
     void scrolled();             // after-scroll rule and views
     void masterScrolled();       // called by the master when it moves
     void doPost();
-    [[nodiscard]] Value convertForField(int fieldIndex, const Value& v) const;
     void placeRow(Row&& row, int oldRowIndex, int fallbackPos);
     void notifyData();
     void notifyCurrent();
