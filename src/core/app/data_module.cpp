@@ -1,0 +1,142 @@
+#include "core/app/data_module.h"
+
+#include "core/app/app_context.h"
+#include "core/app/ports.h"
+#include "core/app/utils.h"
+#include "core/store/catalog.h"
+#include "core/store/store_routines.h"
+#include "core/store/year.h"
+
+namespace dromak {
+
+TDANE::TDANE(AppContext& context)
+    : TAUTO(SESJA, QStringLiteral("TAUTO"))
+    , TTRASA(SESJA, QStringLiteral("TTRASA"))
+    , TKOSZTY(SESJA, QStringLiteral("TKOSZTY"))
+    , TSUMA(SESJA, QStringLiteral("TSUMA"))
+    , NTRASA(SESJA, QStringLiteral("NTRASA"))
+    , NKOSZTY(SESJA, QStringLiteral("NKOSZTY"))
+    , TSTAWKA(SESJA, QStringLiteral("TSTAWKA"))
+    , TOPISTRASA(SESJA, QStringLiteral("TOPISTRASA"))
+    , TOPISCEL(SESJA, QStringLiteral("TOPISCEL"))
+    , TOPISKOSZT(SESJA, QStringLiteral("TOPISKOSZT"))
+    , TFIRMA(SESJA, QStringLiteral("TFIRMA"))
+    , TPARA(SESJA, QStringLiteral("TPARA"))
+    , m_context(context)
+{
+    const QString gauto = QStringLiteral("GAUTO");
+    for (Table* t : {&TTRASA, &TKOSZTY, &TSUMA, &NTRASA, &NKOSZTY}) t->setMaster(&TAUTO, gauto, gauto);
+
+    katalog::applyDisplay(TAUTO, katalog::AUTO());
+    katalog::applyDisplay(TTRASA, katalog::TRASA());
+    katalog::applyDisplay(NTRASA, katalog::TRASA());
+    katalog::applyDisplay(TKOSZTY, katalog::KOSZTY());
+    katalog::applyDisplay(NKOSZTY, katalog::KOSZTY());
+    katalog::applyDisplay(TSUMA, katalog::SUMA());
+    katalog::applyDisplay(TSTAWKA, katalog::STAWKA());
+
+    // Registers are shown by posting month; the main window switches the filters on and off.
+    for (Table* t : {&TTRASA, &NTRASA, &TKOSZTY, &NKOSZTY})
+        t->setFilter([this](Table& r) { return monthFilter(r); });
+
+    TAUTO.setAfterScroll([this](Table&) { TAUTOAfterScroll(); });
+}
+
+TDANE::~TDANE()
+{
+    SESJA.close();
+}
+
+bool TDANE::monthFilter(Table& t) const
+{
+    return t.field(QStringLiteral("MC")).asString() == m_context.state.WybranyMiesiac;
+}
+
+void TDANE::openYearTable(Table& t, const QString& tableName, const QString& label)
+{
+    SessionState& s = m_context.state;
+    t.close();
+    t.setFileName(katalog::yearTablePath(s.KatalogDanych, s.BiezacyRok, tableName));
+    try {
+        t.open();
+    } catch (const StoreError&) {
+        if (!label.isEmpty()) BladOtwarcia(m_context.messages, label + t.fileName());
+    }
+}
+
+void TDANE::DataModuleCreate()
+{
+    SessionState& s = m_context.state;
+    MessagePort& port = m_context.messages;
+
+    s.RejestrTabel.clear();
+
+    for (const QString& arg : std::as_const(s.arguments)) {
+        if (arg.left(3).toLower() == u"dr=") {
+            s.KatalogDanych = arg.mid(3);
+            s.KatalogDanych.replace(u'_', u' ');
+        }
+    }
+
+    const bool firmaOpen =
+        OtworzTabele(TFIRMA, s.KatalogDanych + QStringLiteral("FIRMA"), QStringLiteral("Brak danych o firmie"), s, port);
+    if (firmaOpen && s.KatalogDanych.isEmpty()) s.KatalogDanych = TFIRMA.field(QStringLiteral("DR")).asString();
+
+    const bool paraOpen = OtworzTabele(TPARA, QStringLiteral("WEX"), QString(), s, port);
+    if (!firmaOpen && !paraOpen) {
+        port.show(MessageKind::Error,
+                  QStringLiteral("Błąd sterownika BDE.\n"
+                                 "Sterownik bazy danych można pobrać ze strony pobierania producenta programu.\n"
+                                 "W razie kłopotów prosimy o kontakt z dostawcą programu."));
+        s.PrzerwijStart = true;
+        return;
+    }
+    if (!paraOpen) {
+        s.PrzerwijStart = true;
+        return;
+    }
+
+    s.SkrotFirmy = firmaOpen ? TFIRMA.field(QStringLiteral("SKROT")).asString() : QString();
+
+    UzupelnijPara(TPARA, s, port);
+    UstalRok(TFIRMA, s, port);
+
+    openYearTable(TAUTO, QStringLiteral("AUTO"), QStringLiteral("Pojazdy : "));
+    openYearTable(TTRASA, QStringLiteral("TRASA"), QStringLiteral("Trasa : "));
+    NTRASA.close();
+    if (TTRASA.isOpen()) openYearTable(NTRASA, QStringLiteral("TRASA"), QString());
+    openYearTable(TKOSZTY, QStringLiteral("KOSZTY"), QStringLiteral("Koszty : "));
+    NKOSZTY.close();
+    if (TKOSZTY.isOpen()) openYearTable(NKOSZTY, QStringLiteral("KOSZTY"), QString());
+    openYearTable(TSUMA, QStringLiteral("SUMA"), QStringLiteral("Sumy : "));
+    ObliczMiesiace();
+    openYearTable(TSTAWKA, QStringLiteral("STAWKA"), QStringLiteral("Stawki : "));
+    openYearTable(TOPISTRASA, QStringLiteral("OPISTRASA"), QStringLiteral("Słownik opisu trasy : "));
+    openYearTable(TOPISCEL, QStringLiteral("OPISCEL"), QStringLiteral("Słownik opisu celu wyjazdu : "));
+    openYearTable(TOPISKOSZT, QStringLiteral("OPISKOSZT"), QStringLiteral("Słownik opisu wydatku : "));
+
+    s.PierwszeUruchomienie = false;
+}
+
+void TDANE::ObliczMiesiace()
+{
+    SessionState& s = m_context.state;
+    s.OstatniZaksiegowany = 0;
+    if (!TSUMA.isOpen()) return;
+    const Value gauto = TAUTO.isOpen() ? TAUTO.field(QStringLiteral("GAUTO")).value() : Value{};
+    for (int m = 1; m <= 12; ++m) {
+        const QString mc = FormatujMaske(QStringLiteral("99"), m);
+        const bool posted = !isNull(gauto) && TSUMA.findKey({gauto, mc}) &&
+                            TSUMA.field(QStringLiteral("OZN")).asString() == u"*";
+        s.KolorMiesiaca[size_t(m)] = posted ? MonthColour::MoneyGreen : MonthColour::BtnShadow;
+        if (posted) s.OstatniZaksiegowany = m;
+    }
+}
+
+void TDANE::TAUTOAfterScroll()
+{
+    ObliczMiesiace();
+    if (FormCreateHook) FormCreateHook();
+}
+
+} // namespace dromak

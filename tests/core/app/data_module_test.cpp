@@ -1,0 +1,244 @@
+#include "core/app/data_module.h"
+#include "core/app/installation.h"
+#include "core/app/utils.h"
+#include "core/store/catalog.h"
+#include "core/store/store_session.h"
+#include "support/data_dir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace dromak;
+using dromak::testing::DataDir;
+
+namespace {
+
+// Adds a vehicle and its summary rows; posted months carry "*".
+qint64 addVehicle(const QString& dir, const QString& pnr, const QList<int>& postedMonths, const QList<int>& otherMonths = {})
+{
+    StoreSession s;
+    Table autoT(s, QStringLiteral("AUTO"));
+    autoT.setFileName(katalog::yearTablePath(dir, QStringLiteral("2019"), QStringLiteral("AUTO")));
+    autoT.open();
+    autoT.append();
+    autoT.field(QStringLiteral("PNR")).setAsString(pnr);
+    autoT.field(QStringLiteral("POJ")).setInt(1600);
+    autoT.post();
+    const qint64 gauto = autoT.field(QStringLiteral("GAUTO")).asInt();
+    Table suma(s, QStringLiteral("SUMA"));
+    suma.setFileName(katalog::yearTablePath(dir, QStringLiteral("2019"), QStringLiteral("SUMA")));
+    suma.open();
+    auto row = [&](int m, bool posted) {
+        suma.append();
+        suma.field(QStringLiteral("GAUTO")).setInt(gauto);
+        suma.field(QStringLiteral("MC")).setAsString(FormatujMaske(QStringLiteral("99"), m));
+        if (posted) suma.field(QStringLiteral("OZN")).setAsString(QStringLiteral("*"));
+        suma.post();
+    };
+    for (int m : postedMonths) row(m, true);
+    for (int m : otherMonths) row(m, false);
+    return gauto;
+}
+
+} // namespace
+
+TEST(DataModule, OpensEveryTableOfAnInstalledDirectory)
+{
+    DataDir d;
+    TDANE& dane = d.dane();
+    const SessionState& s = dane.context().state;
+
+    EXPECT_TRUE(d.port.log().isEmpty()) << d.port.texts().join(u'|').toStdString();
+    EXPECT_FALSE(s.PrzerwijStart);
+    EXPECT_FALSE(s.PierwszeUruchomienie);
+    EXPECT_EQ(s.KatalogDanych, d.path());
+    EXPECT_EQ(s.BiezacyRok, QStringLiteral("2019"));
+    EXPECT_EQ(s.ListaLat, QStringList{QStringLiteral("2019")});
+    EXPECT_EQ(s.RejestrTabel, QStringList{d.file(QStringLiteral("FIRMA"))});
+    for (Table* t : {&dane.TAUTO, &dane.TTRASA, &dane.NTRASA, &dane.TKOSZTY, &dane.NKOSZTY, &dane.TSUMA,
+                     &dane.TSTAWKA, &dane.TOPISTRASA, &dane.TOPISCEL, &dane.TOPISKOSZT, &dane.TFIRMA, &dane.TPARA})
+        EXPECT_TRUE(t->isOpen()) << t->name().toStdString();
+    EXPECT_EQ(dane.TTRASA.fileName(), d.yearTable(QStringLiteral("TRASA")));
+    EXPECT_EQ(dane.TTRASA.fieldDefs(), katalog::TRASA().fields);
+    EXPECT_EQ(dane.TSTAWKA.recordCount(), 2);
+    EXPECT_TRUE(QFile::exists(d.file(QStringLiteral("FIRMA.STR"))));
+    EXPECT_FALSE(QFile::exists(d.file(QStringLiteral("WEX.STR"))));
+}
+
+TEST(DataModule, MonthStatusesFollowTheCurrentVehicle)
+{
+    DataDir d;
+    addVehicle(d.path(), QStringLiteral("WA 1"), {3, 6}, {4});
+    addVehicle(d.path(), QStringLiteral("WA 2"), {});
+    TDANE& dane = d.dane();
+    SessionState& s = dane.context().state;
+    int repaints = 0;
+    dane.FormCreateHook = [&] {
+        ++repaints;
+        // The registers already show the new vehicle when the window repaints.
+        EXPECT_EQ(dane.TSUMA.recordCount() > 0, s.OstatniZaksiegowany > 0);
+    };
+
+    dane.TAUTO.first();
+    EXPECT_EQ(s.OstatniZaksiegowany, 6);
+    for (int m = 1; m <= 12; ++m) {
+        EXPECT_EQ(s.posted(m), m == 3 || m == 6) << m;
+    }
+
+    dane.TAUTO.next();
+    EXPECT_EQ(s.OstatniZaksiegowany, 0);
+    for (int m = 1; m <= 12; ++m) {
+        EXPECT_FALSE(s.posted(m)) << m;
+    }
+    EXPECT_EQ(repaints, 2);
+}
+
+TEST(DataModule, DataDirectoryFromTheCommandLine)
+{
+    DataDir d;
+    // The data moves to a directory whose name holds a space; the program is started elsewhere.
+    const QString spaced = d.path() + QStringLiteral("MOJE DANE/");
+    QDir().mkpath(spaced);
+    ASSERT_TRUE(QFile::copy(d.file(QStringLiteral("FIRMA.DB")), spaced + QStringLiteral("FIRMA.DB")));
+    ASSERT_TRUE(QDir(d.path()).rename(QStringLiteral("2019"), QStringLiteral("MOJE DANE/2019")));
+
+    struct Case {
+        QStringList args;
+        QString expected;
+    };
+    const QString underscored = d.path() + QStringLiteral("MOJE_DANE/");
+    const Case cases[] = {
+        {{QStringLiteral("dr=") + underscored}, spaced},
+        {{QStringLiteral("dr=/nie/ma/"), QStringLiteral("DR=") + underscored}, spaced},
+    };
+    for (const Case& c : cases) {
+        d.port.clear();
+        TDANE& dane = d.dane(c.args);
+        EXPECT_EQ(dane.context().state.KatalogDanych, c.expected);
+        EXPECT_EQ(dane.TFIRMA.fileName(), spaced + QStringLiteral("FIRMA.DB"));
+        EXPECT_TRUE(dane.TTRASA.isOpen());
+        EXPECT_TRUE(d.port.log().isEmpty()) << d.port.texts().join(u'|').toStdString();
+    }
+}
+
+TEST(DataModule, StartWithoutCompanyTable)
+{
+    DataDir d;
+    ASSERT_TRUE(QFile::remove(d.file(QStringLiteral("FIRMA.DB"))));
+    // Without FIRMA and without "dr=" the data directory is the program's own.
+    TDANE& dane = d.dane();
+    const SessionState& s = dane.context().state;
+    ASSERT_GE(d.port.log().size(), 1);
+    EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Plain);
+    EXPECT_EQ(d.port.log()[0].message.text,
+              QStringLiteral("Błąd otwarcia bazy : Brak danych o firmie\nBaza : FIRMA.DB\nUżyj polecenia Narzędzia/Naprawa indeksów.\n"
+                                 "Jeżeli bład się powtórzy odtwórz dane z ARCHIWUM"));
+    EXPECT_FALSE(s.PrzerwijStart);
+    EXPECT_TRUE(s.SkrotFirmy.isEmpty());
+    EXPECT_EQ(s.KatalogDanych, s.programDir);
+    EXPECT_FALSE(QFile::exists(d.file(QStringLiteral("FIRMA.DB"))));
+}
+
+TEST(DataModule, YearTablesOpenWithoutCompanyTableWhenDirectoryGiven)
+{
+    DataDir d;
+    ASSERT_TRUE(QFile::remove(d.file(QStringLiteral("FIRMA.DB"))));
+    TDANE& dane = d.dane({QStringLiteral("dr=") + d.path()});
+    EXPECT_EQ(d.port.log().size(), 1);
+    EXPECT_TRUE(dane.TTRASA.isOpen());
+    EXPECT_TRUE(dane.context().state.SkrotFirmy.isEmpty());
+}
+
+TEST(DataModule, MissingParameterTableStopsStart)
+{
+    struct Case {
+        bool removeFirma;
+        int messages;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 2}}) {
+        DataDir d;
+        ASSERT_TRUE(QFile::remove(d.file(QStringLiteral("WEX.DB"))));
+        if (c.removeFirma) {
+            ASSERT_TRUE(QFile::remove(d.file(QStringLiteral("FIRMA.DB"))));
+        }
+        TDANE& dane = d.dane();
+        EXPECT_TRUE(dane.context().state.PrzerwijStart);
+        EXPECT_FALSE(dane.TAUTO.isOpen());
+        ASSERT_EQ(d.port.log().size(), c.messages);
+        if (c.removeFirma) {
+            EXPECT_EQ(d.port.log()[1].message.kind, MessageKind::Error);
+            EXPECT_TRUE(d.port.log()[1].message.text.startsWith(QStringLiteral("Błąd sterownika BDE.\n")));
+            EXPECT_EQ(d.port.log()[1].message.text.count(u'\n'), 2);
+        }
+    }
+}
+
+TEST(DataModule, MissingYearTableIsReportedAndStartGoesOn)
+{
+    DataDir d;
+    const qint64 gauto = addVehicle(d.path(), QStringLiteral("WA 1"), {2});
+    Q_UNUSED(gauto);
+    {
+        TDANE& first = d.dane();
+        ASSERT_EQ(first.context().state.OstatniZaksiegowany, 2);
+    }
+    ASSERT_TRUE(QFile::remove(d.yearTable(QStringLiteral("SUMA"))));
+    d.port.clear();
+    AppContext& ctx = d.context();
+    ctx.state.KolorMiesiaca[2] = MonthColour::MoneyGreen;
+    ctx.state.OstatniZaksiegowany = 2;
+    TDANE& dane = ctx.createDANE();
+    ASSERT_EQ(d.port.log().size(), 1);
+    EXPECT_EQ(d.port.log()[0].message.text,
+              QStringLiteral("Błąd otwarcia bazy : Sumy : ") + d.yearTable(QStringLiteral("SUMA")));
+    EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Plain);
+    EXPECT_FALSE(dane.TSUMA.isOpen());
+    EXPECT_TRUE(dane.TSTAWKA.isOpen());
+    EXPECT_EQ(ctx.state.OstatniZaksiegowany, 0);
+    EXPECT_TRUE(ctx.state.posted(2));  // the colours keep what they were
+}
+
+TEST(DataModule, BrokenTripTableClosesOnlyItsCursors)
+{
+    DataDir d;
+    {
+        QFile f(d.yearTable(QStringLiteral("TRASA")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("to nie jest tabela");
+    }
+    TDANE& dane = d.dane();
+    ASSERT_EQ(d.port.log().size(), 1);
+    EXPECT_EQ(d.port.log()[0].message.text,
+              QStringLiteral("Błąd otwarcia bazy : Trasa : ") + d.yearTable(QStringLiteral("TRASA")));
+    EXPECT_FALSE(dane.TTRASA.isOpen());
+    EXPECT_FALSE(dane.NTRASA.isOpen());
+    EXPECT_TRUE(dane.TKOSZTY.isOpen());
+}
+
+TEST(DataModule, ReinitialisationKeepsChosenYearAndRebuildsRegistry)
+{
+    DataDir d(QDate(2019, 3, 15));
+    QString error;
+    ASSERT_TRUE(createYearTables(d.path(), QStringLiteral("2018"), &error)) << error.toStdString();
+    {
+        StoreSession s;
+        Table firma(s, QStringLiteral("FIRMA"));
+        firma.setFileName(d.file(QStringLiteral("FIRMA.DB")));
+        firma.open();
+        firma.edit();
+        firma.field(QStringLiteral("OBRDATA")).setAsString(QStringLiteral("07.01"));
+        firma.post();
+    }
+    TDANE& dane = d.dane();
+    SessionState& s = dane.context().state;
+    EXPECT_EQ(s.BiezacyRok, QStringLiteral("2018"));
+    EXPECT_EQ(dane.TTRASA.fileName(), d.yearTable(QStringLiteral("TRASA"), QStringLiteral("2018")));
+
+    s.BiezacyRok = QStringLiteral("2019");
+    dane.DataModuleCreate();
+    EXPECT_EQ(s.BiezacyRok, QStringLiteral("2019"));
+    EXPECT_EQ(dane.TTRASA.fileName(), d.yearTable(QStringLiteral("TRASA")));
+    EXPECT_EQ(s.RejestrTabel.size(), 1);
+}
