@@ -1,0 +1,46 @@
+#include "core/app/console_ports.h"
+
+namespace dromak {
+
+namespace {
+
+const char* kindWord(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error:
+        return "BŁĄD: ";
+    case MessageKind::Warning:
+        return "UWAGA: ";
+    case MessageKind::Information:
+        return "INFORMACJA: ";
+    case MessageKind::Confirmation:
+    case MessageKind::Plain:
+        break;
+    }
+    return "";
+}
+
+} // namespace
+
+Answer ConsoleMessagePort::ask(const Message& message)
+{
+    Answer answer = Answer::Ok;
+    if (message.buttons != unsigned(Answer::Ok))
+        answer = hasButton(message.buttons, Answer::No)       ? Answer::No
+                 : hasButton(message.buttons, Answer::Cancel) ? Answer::Cancel
+                                                              : Answer::Ok;
+    QString text = message.text;
+    text.replace(u'\n', QStringLiteral("\n  "));
+    std::fprintf(m_out, "%s%s\n", kindWord(message.kind), text.toUtf8().constData());
+    if (answer == Answer::No) std::fprintf(m_out, "  (odpowiedź: Nie)\n");
+    std::fflush(m_out);
+    return answer;
+}
+
+void ConsoleProgressPort::Start(const QString& tytul, int maximum)
+{
+    std::fprintf(m_out, "%s (%d)\n", tytul.toUtf8().constData(), maximum);
+    std::fflush(m_out);
+}
+
+} // namespace dromak

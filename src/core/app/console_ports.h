@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/app/ports.h"
+
+#include <cstdio>
+
+namespace dromak {
+
+// Messages as lines on standard error, for runs without windows. A question takes its
+// default answer: No where there is one, otherwise OK.
+class ConsoleMessagePort final : public MessagePort {
+public:
+    explicit ConsoleMessagePort(std::FILE* out = stderr) : m_out(out) {}
+    Answer ask(const Message& message) override;
+
+private:
+    std::FILE* m_out;
+};
+
+// Progress as a line per started operation, for runs without windows.
+class ConsoleProgressPort final : public ProgressPort {
+public:
+    explicit ConsoleProgressPort(std::FILE* out = stderr) : m_out(out) {}
+    void Start(const QString& tytul, int maximum) override;
+    void Postep() override {}
+    void Stop() override {}
+
+private:
+    std::FILE* m_out;
+};
+
+} // namespace dromak
