@@ -93,6 +93,7 @@ Connection::Connection(const QString& path, bool exclusive) : m_path(path), m_ex
         throw e;
     }
     try {
+        requireOwnFile();
         configure();
     } catch (...) {
         m_statements.clear();
@@ -132,6 +133,26 @@ Connection::~Connection()
     }
     m_statements.clear();
     sqlite3_close(m_db);
+}
+
+// Looks before touching anything: setting the journal mode or taking the exclusive lock would
+// write to an empty or foreign file that we are about to refuse anyway.
+void Connection::requireOwnFile()
+{
+    sqlite3_busy_timeout(m_db, m_exclusive ? 0 : 3000);
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='dromak_meta'",
+                                -1, &raw, nullptr);
+    const StmtPtr q(raw);
+    if (rc == SQLITE_OK) rc = sqlite3_step(q.get());
+    if (rc != SQLITE_ROW) {
+        QList<ErrorEntry> entries = error(rc).entries();
+        entries << ErrorEntry{engine_code::OpenFailed,
+                              QStringLiteral("Plik %1 nie jest tabelą programu lub jest uszkodzony.").arg(m_path)};
+        throw StoreError(entries);
+    }
+    if (sqlite3_column_int(q.get(), 0) == 0)
+        throw StoreError(engine_code::OpenFailed, QStringLiteral("Plik %1 nie jest tabelą programu.").arg(m_path));
 }
 
 void Connection::configure()

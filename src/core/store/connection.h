@@ -81,6 +81,7 @@ public:
 
 private:
     Connection() = default;
+    void requireOwnFile();
     void configure();
     void writeAutoInc();
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace dromak {
 
@@ -33,8 +34,11 @@ bool StoreSession::probe(QString* problem)
 
 void StoreSession::close()
 {
-    const auto tables = m_tables;
-    for (Table* t : tables) t->close();
+    // Closing a master runs its details' rules, which may close or destroy other cursors.
+    QList<QPointer<Table>> tables;
+    for (Table* t : std::as_const(m_tables)) tables << t;
+    for (const QPointer<Table>& t : std::as_const(tables))
+        if (t) t->close();
     m_connections.clear();
     m_active = false;
 }
@@ -78,6 +82,13 @@ void StoreSession::release(Connection* c)
             return;
         }
     }
+}
+
+std::shared_ptr<Connection> StoreSession::share(Connection* c) const
+{
+    for (const auto& held : m_connections)
+        if (held.get() == c) return held;
+    return {};
 }
 
 namespace {
@@ -208,7 +219,7 @@ void StoreSession::renameTable(const QString& from, const QString& to)
         throw StoreError(engine_code::WriteFailed, QStringLiteral("Nie można zmienić nazwy %1 na %2").arg(from, to));
 }
 
-Transaction::Transaction(Table& table) : m_table(table), m_conn(table.connection())
+Transaction::Transaction(Table& table) : m_session(table.session()), m_conn(m_session.share(table.connection()))
 {
     if (!m_conn) throw StoreError(engine_code::NotOpen, QStringLiteral("Tabela %1 jest zamknięta.").arg(table.name()));
     m_conn->begin();
@@ -221,13 +232,15 @@ Transaction::~Transaction()
         m_conn->rollback();
     } catch (...) {
     }
-    // Cursors on the file may hold rows that no longer exist.
-    for (Table* t : m_table.session().tables()) {
-        if (t->connection() == m_conn && t->state() == Table::State::Browse) {
-            try {
-                t->refresh();
-            } catch (...) {
-            }
+    // Cursors on the file may hold rows that no longer exist. Refreshing runs rules, and a
+    // rule may open or close cursors: walk a guarded copy of the list.
+    QList<QPointer<Table>> tables;
+    for (Table* t : m_session.tables()) tables << t;
+    for (const QPointer<Table>& t : std::as_const(tables)) {
+        if (!t || t->connection() != m_conn.get()) continue;
+        try {
+            t->refreshAfterRollback();
+        } catch (...) {
         }
     }
 }

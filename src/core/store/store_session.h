@@ -45,6 +45,8 @@ public:
     // Internal to the engine.
     store_detail::Connection* acquire(const QString& path, bool exclusive);
     void release(store_detail::Connection* c);
+    // Keeps a connection alive past the close of its last table (a transaction still on it).
+    [[nodiscard]] std::shared_ptr<store_detail::Connection> share(store_detail::Connection* c) const;
     void attach(Table* t) { m_tables.append(t); }
     void detach(Table* t) { m_tables.removeAll(t); }
     [[nodiscard]] const QList<Table*>& tables() const { return m_tables; }
@@ -68,8 +70,8 @@ public:
     void commit();
 
 private:
-    Table& m_table;
-    store_detail::Connection* m_conn;
+    StoreSession& m_session;  // the table itself may be gone when the guard ends
+    std::shared_ptr<store_detail::Connection> m_conn;
     bool m_done = false;
 };
 

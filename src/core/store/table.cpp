@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -42,6 +43,15 @@ QString formatWithDisplay(const AppLocale& loc, double d, const QString& format)
     const QString whole = point < 0 ? format : format.left(point);
     const bool group = whole.contains(u' ') || whole.contains(u',');
     return loc.formatFixed(d, decimals, group);
+}
+
+// Rules run while we walk the details may link, unlink or even destroy cursors.
+QList<QPointer<Table>> guarded(const std::vector<Table*>& tables)
+{
+    QList<QPointer<Table>> out;
+    out.reserve(qsizetype(tables.size()));
+    for (Table* t : tables) out << t;
+    return out;
 }
 
 // Guards a pointer member for the time of a call.
@@ -226,13 +236,19 @@ void Table::close()
     m_pos = -1;
     m_bof = m_eof = true;
     m_modified = false;
+    m_stale = false;
     if (m_conn) m_session.release(m_conn);
     m_conn = nullptr;
     Q_EMIT closed();
     Q_EMIT stateChanged();
     notifyData();
-    for (Table* d : m_details)
-        if (d->isOpen()) d->masterScrolled();
+    // Closing drops pending changes, the details' too: posting here could fail inside a
+    // destructor that closes the session.
+    for (const QPointer<Table>& d : guarded(m_details)) {
+        if (!d || !d->isOpen()) continue;
+        d->cancel();
+        d->masterScrolled();
+    }
 }
 
 void Table::loadMeta()
@@ -534,7 +550,8 @@ void Table::reload(Bookmark keep, int fallbackPos)
     m_rows.clear();
     const size_t n = size_t(m_fields.size());
     std::optional<Value> mv;
-    const bool empty = m_master && !(mv = masterValue());
+    const bool empty = m_master && (m_detailField < 0 || !(mv = masterValue()));
+    m_shownMasterValue = empty ? std::nullopt : mv;
     if (!empty) {
         QStringList cols;
         for (const FieldDef& f : std::as_const(m_fields)) cols << quoteId(f.name);
@@ -637,8 +654,8 @@ void Table::prepareMove()
     requireOpen();
     if (m_state == State::SetKey) m_state = State::Browse;
     checkBrowseMode();
-    for (Table* d : m_details)
-        if (d->isOpen()) d->prepareMove();
+    for (const QPointer<Table>& d : guarded(m_details))
+        if (d && d->isOpen()) d->prepareMove();
 }
 
 void Table::first()
@@ -702,19 +719,46 @@ void Table::refresh()
     if (bookmark() != before || !m_details.empty()) scrolled();
 }
 
+void Table::refreshAfterRollback()
+{
+    if (!isOpen()) return;
+    if (editing()) {
+        m_stale = true;
+        return;
+    }
+    refresh();
+}
+
+void Table::rereadIfStale()
+{
+    if (!m_stale) return;
+    m_stale = false;
+    reload(bookmark(), m_pos);
+    notifyData();
+}
+
 void Table::scrolled()
 {
-    for (Table* d : m_details)
-        if (d->isOpen()) d->masterScrolled();
+    for (const QPointer<Table>& d : guarded(m_details))
+        if (d && d->isOpen()) d->masterScrolled();
     notifyCurrent();
     if (m_afterScroll) m_afterScroll(*this);
 }
 
 void Table::masterScrolled()
 {
-    if (editing()) cancel();  // the master's move already posted what was modified
-    reload(0, 0);
-    m_bof = true;
+    // Most moves of the master post the details first; a refresh, a post or a new filter of the
+    // master does not, and typed changes are never dropped.
+    checkBrowseMode();
+    const std::optional<Value> before = m_shownMasterValue;
+    const std::optional<Value> now = masterValue();
+    const bool same = before.has_value() == now.has_value() && (!now || compareValues(*before, *now, false) == 0);
+    if (same) {
+        reload(bookmark(), m_pos);  // the same master record again: stay where we were
+    } else {
+        reload(0, 0);
+        m_bof = true;
+    }
     notifyData();
     scrolled();
 }
@@ -726,11 +770,33 @@ void Table::disableControls()
 
 void Table::enableControls()
 {
-    if (m_disableCount > 0 && --m_disableCount == 0 && m_pendingData) {
-        m_pendingData = false;
-        Q_EMIT dataChanged();
-        Q_EMIT currentChanged();
+    if (m_disableCount > 0 && --m_disableCount == 0) {
+        const bool state = m_pendingState, data = m_pendingData;
+        m_pendingState = m_pendingData = false;
+        if (state) Q_EMIT stateChanged();
+        if (data) {
+            Q_EMIT dataChanged();
+            Q_EMIT currentChanged();
+        }
     }
+}
+
+void Table::notifyState()
+{
+    if (m_disableCount > 0) {
+        m_pendingState = true;
+        return;
+    }
+    Q_EMIT stateChanged();
+}
+
+void Table::notifyField(int fieldIndex)
+{
+    if (m_disableCount > 0) {
+        m_pendingData = true;
+        return;
+    }
+    Q_EMIT recordChanged(fieldIndex);
 }
 
 void Table::notifyData()
@@ -767,14 +833,25 @@ void Table::edit()
     m_changed.assign(m_buffer.size(), false);
     m_modified = false;
     m_state = State::Edit;
-    Q_EMIT stateChanged();
+    notifyState();
 }
 
 void Table::insert()
 {
+    startInsert(false);
+}
+
+void Table::append()
+{
+    startInsert(true);
+}
+
+// The row of the new record is settled before anyone is told about it.
+void Table::startInsert(bool atEnd)
+{
     prepareMove();
     m_posBeforeInsert = m_pos;
-    m_insertPos = m_pos < 0 ? 0 : m_pos;
+    m_insertPos = atEnd ? visibleCount() : std::max(m_pos, 0);
     m_buffer.assign(size_t(m_fields.size()), Value{});
     m_changed.assign(m_buffer.size(), false);
     m_modified = false;
@@ -785,17 +862,10 @@ void Table::insert()
             m_changed[size_t(m_detailField)] = true;
         }
     }
-    Q_EMIT stateChanged();
+    notifyState();
     notifyData();
     if (m_onNewRecord) m_onNewRecord(*this);
     scrolled();
-}
-
-void Table::append()
-{
-    insert();
-    m_insertPos = visibleCount();
-    notifyData();
 }
 
 void Table::cancel()
@@ -808,19 +878,22 @@ void Table::cancel()
     m_state = State::Browse;
     m_buffer.clear();
     m_modified = false;
-    Q_EMIT stateChanged();
+    notifyState();
+    rereadIfStale();
     if (wasInsert) {
         setPosition(m_posBeforeInsert);
         notifyData();
         scrolled();
     } else {
         for (int i = 0; i < m_fields.size(); ++i)
-            if (m_changed[size_t(i)]) Q_EMIT recordChanged(i);
+            if (m_changed[size_t(i)]) notifyField(i);
     }
 }
 
 void Table::checkBrowseMode()
 {
+    if (!editing()) return;
+    Q_EMIT updateRecordRequested();
     if (!editing()) return;
     if (m_modified)
         post();
@@ -918,8 +991,9 @@ void Table::assign(int fieldIndex, Value v)
     m_buffer[size_t(fieldIndex)] = convertForField(fieldIndex, v);
     m_changed[size_t(fieldIndex)] = true;
     m_modified = true;
-    if (m_disableCount == 0) Q_EMIT recordChanged(fieldIndex);
-    const ChangeHandler& h = m_onChange[size_t(fieldIndex)];
+    notifyField(fieldIndex);
+    // A copy: the rule may replace the rules or reopen the table while it runs.
+    const ChangeHandler h = m_onChange[size_t(fieldIndex)];
     // A rule that keeps setting its own field would never end; a few levels are plenty.
     if (h && m_changeDepth < 16) {
         ++m_changeDepth;
@@ -936,6 +1010,8 @@ void Table::assign(int fieldIndex, Value v)
 void Table::post()
 {
     requireOpen();
+    if (!editing()) return;
+    Q_EMIT updateRecordRequested();
     if (!editing()) return;
     try {
         doPost();
@@ -1003,7 +1079,8 @@ void Table::doPost()
     m_state = State::Browse;
     m_modified = false;
     placeRow(std::move(row), oldRow, wasInsert ? m_posBeforeInsert : m_pos);
-    Q_EMIT stateChanged();
+    rereadIfStale();
+    notifyState();
     notifyData();
     if (wasInsert || !m_details.empty()) scrolled();
     else notifyCurrent();
@@ -1281,10 +1358,11 @@ Bookmark Table::viewBookmark(int row) const
 
 void Table::moveToViewRow(int row)
 {
-    if (m_state == State::Insert) {
-        if (row == m_insertPos) return;
-        if (row > m_insertPos) --row;
-    }
+    if (row == viewCurrentRow()) return;
+    // Posting the record being edited may move rows about: go to the record the row showed.
+    const Bookmark target = viewBookmark(row);
+    if (target != 0 && gotoBookmark(target)) return;
+    if (m_state == State::Insert && row > m_insertPos) --row;
     moveTo(row);
 }
 

@@ -195,6 +195,8 @@ public:
 
     // Internal to the engine.
     [[nodiscard]] store_detail::Connection* connection() const { return m_conn; }
+    // After a rollback: re-reads the set now, or when the record being edited is done with.
+    void refreshAfterRollback();
     const Value& currentValue(int fieldIndex) const;
     void assign(int fieldIndex, Value v);
 
@@ -203,6 +205,8 @@ Q_SIGNALS:
     void currentChanged();       // another record became current
     void recordChanged(int fieldIndex);  // a field of the current record changed
     void stateChanged();
+    // A post is about to write the record: bound editors hand over the text being typed.
+    void updateRecordRequested();
     void opened();
     void closed();
 
@@ -236,9 +240,13 @@ private:
     void scrolled();             // after-scroll rule and views
     void masterScrolled();       // called by the master when it moves
     void doPost();
+    void startInsert(bool atEnd);
     void placeRow(Row&& row, int oldRowIndex, int fallbackPos);
     void notifyData();
     void notifyCurrent();
+    void notifyState();
+    void rereadIfStale();
+    void notifyField(int fieldIndex);
     void prepareMove();
     void resolveMasterLink();
     void rebuildVisible(bool evaluate);
@@ -270,6 +278,7 @@ private:
     std::vector<Value> m_buffer;    // the record being edited or inserted
     std::vector<bool> m_changed;
     bool m_modified = false;
+    bool m_stale = false;           // rows may be gone: re-read after the post or cancel
     int m_insertPos = -1;           // view row of the record being inserted
     int m_posBeforeInsert = -1;
     std::vector<Value> m_keyBuffer;
@@ -288,10 +297,12 @@ private:
     std::pair<QString, QString> m_masterLinkFields;
     int m_masterField = -1;
     int m_detailField = -1;
+    std::optional<Value> m_shownMasterValue;  // the master's key the set was read for
     std::vector<Table*> m_details;
 
     int m_disableCount = 0;
     bool m_pendingData = false;
+    bool m_pendingState = false;
     int m_changeDepth = 0;
 };
 
