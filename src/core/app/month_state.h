@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace dromak {
+
+struct SessionState;
+class TDANE;
+
+// The month selection of the main window, as rules the window only shows.
+namespace miesiace {
+
+// Month words of the title, 1 to 13 ("wszystkie" for all months).
+QString slowo(int month);
+// The number of the selected month, 1 to 13.
+int wybrany(const SessionState& s);
+// "EWIDENCJA PRZEBIEGU POJAZDU miesiąc : " with the month word and the year.
+QString tytul(const SessionState& s);
+// Monthly posting is offered for the first month after the last posted one.
+bool ksiegowanieMiesieczne(const SessionState& s);
+// Unposting is offered for the last posted month.
+bool odksiegowanie(const SessionState& s);
+// The selected month is posted (the indicator and "miesiąc zaksięgowany" show).
+bool zaksiegowany(const SessionState& s);
+// Months a new entry may be posted to: after the last posted one, two digits each.
+QStringList doWpisu(const SessionState& s);
+// Switches the register views' month filters on for a single month, off for all, and
+// re-reads both views.
+void zastosujFiltr(TDANE& dane);
+
+} // namespace miesiace
+
+} // namespace dromak

@@ -1,0 +1,536 @@
+#include "ui/app/main_window.h"
+
+#include "core/app/app_context.h"
+#include "core/app/data_module.h"
+#include "core/app/month_state.h"
+#include "ui/app/colours.h"
+#include "ui/app/help_window.h"
+#include "ui/registers/dictionary_windows.h"
+#include "ui/registers/rates_window.h"
+#include "ui/registers/vehicles_window.h"
+#include "ui/widgets/colour_button.h"
+#include "ui/app/columns.h"
+#include "ui/widgets/record_navigator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace dromak::ui {
+
+namespace {
+
+const char* const kMonthNames[] = {"Styczeń", "Luty",     "Marzec",   "Kwiecień", "Maj",
+                                   "Czerwiec", "Lipiec",   "Sierpień", "Wrzesień", "Październik",
+                                   "Listopad", "Grudzień", "Wszystkie"};
+
+QString u8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+TWEXF::TWEXF(AppContext& context, QWidget* parent)
+    : QMainWindow(parent)
+    , m_context(context)
+    , m_dane(context.DANE())
+{
+    setObjectName(QStringLiteral("WEXF"));
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
+
+    buildMenus();
+    buildToolbar();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildVehicleStrip());
+    layout->addWidget(buildMonthPanel());
+    auto* registers = new QWidget(central);
+    buildRegisterGrids(registers);
+    layout->addWidget(registers, 1);
+    setCentralWidget(central);
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setStatusTip(QStringLiteral("Panel informacyjny"));
+    bar->setToolTip(QStringLiteral("Panel informacyjny"));
+    const std::pair<const char*, int> panels[] = {
+        {"pomocnik", 300}, {"rok", 50}, {"operator", 150}, {"data zamknięcia", 100}};
+    for (size_t i = 0; i < 4; ++i) {
+        auto* label = new QLabel(u8(panels[i].first), bar);
+        label->setObjectName(QStringLiteral("Panel%1").arg(i));
+        label->setMinimumWidth(panels[i].second);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        m_panels[i] = label;
+        if (i == 0)
+            bar->addWidget(label, 1);
+        else
+            bar->addPermanentWidget(label);
+    }
+    setStatusBar(bar);
+
+    m_dane.FormCreateHook = [this] { FormCreate(); };
+    FormCreate();
+}
+
+TWEXF::~TWEXF()
+{
+    m_dane.FormCreateHook = nullptr;
+}
+
+QAction* TWEXF::addItem(QMenu* menu, const QString& name, const QString& caption, void (TWEXF::*handler)())
+{
+    auto* a = menu->addAction(caption);
+    a->setObjectName(name);
+    if (handler) connect(a, &QAction::triggered, this, handler);
+    return a;
+}
+
+QAction* TWEXF::action(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+void TWEXF::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* zadania = bar->addMenu(QStringLiteral("Zadania"));
+    zadania->setObjectName(QStringLiteral("Zadania1"));
+    addItem(zadania, QStringLiteral("KB"), u8("Księgowanie bieżące"));
+    addItem(zadania, QStringLiteral("KM"), u8("Księgowanie miesięczne"));
+    addItem(zadania, QStringLiteral("OM"), u8("Odksięgowanie miesiaca"));
+    addItem(zadania, QStringLiteral("Zestawieniedanych1"), QStringLiteral("Zestawienie zbiorcze"));
+    addItem(zadania, QStringLiteral("Aktualizacjastawekwewidencji1"), QStringLiteral("Przeliczenie wg aktualnej stawki"));
+
+    QMenu* slowniki = bar->addMenu(u8("Słowniki"));
+    slowniki->setObjectName(QStringLiteral("Sowniki1"));
+    addItem(slowniki, QStringLiteral("Opispojazdu1"), QStringLiteral("Opis pojazdu"), &TWEXF::Opispojazdu1Click);
+    addItem(slowniki, QStringLiteral("Stawki1"), QStringLiteral("Stawki"), &TWEXF::Stawki1Click);
+    slowniki->addSeparator();
+    addItem(slowniki, QStringLiteral("Sownikopisutrasy1"), u8("Słownik opisu trasy"), &TWEXF::Sownikopisutrasy1Click);
+    addItem(slowniki, QStringLiteral("Sownikopisuceluwyjazdu1"), u8("Słownik opisu celu wyjazdu"),
+            &TWEXF::Sownikopisuceluwyjazdu1Click);
+    addItem(slowniki, QStringLiteral("Sownikopisuwydatku1"), u8("Słownik rodzaju wydatku"),
+            &TWEXF::Sownikopisuwydatku1Click);
+
+    QMenu* wydruki = bar->addMenu(QStringLiteral("Wydruki"));
+    wydruki->setObjectName(QStringLiteral("Wydruki1"));
+    addItem(wydruki, QStringLiteral("Stronatytuowa1"), u8("Strona tytułowa"));
+    addItem(wydruki, QStringLiteral("Ewidencja1"), QStringLiteral("Ewidencja przebiegu pojazdu"));
+    addItem(wydruki, QStringLiteral("Zestawieniekosztw1"), u8("Zestawienie kosztów"));
+    wydruki->addSeparator();
+    addItem(wydruki, QStringLiteral("Owiadczenie1"), u8("Oświadczenie"));
+    addItem(wydruki, QStringLiteral("Umowa1"), QStringLiteral("Umowa"));
+
+    QMenu* parametry = bar->addMenu(QStringLiteral("Parametry"));
+    parametry->setObjectName(QStringLiteral("Parametry1"));
+    addItem(parametry, QStringLiteral("Parametrywydruku1"), QStringLiteral("Parametry wydruku"));
+    parametry->addSeparator();
+    addItem(parametry, QStringLiteral("DaneoFirmie1"), QStringLiteral("Dane o Firmie"));
+    parametry->addSeparator();
+    addItem(parametry, QStringLiteral("Zmianaroku1"), QStringLiteral("Zmiana roku"));
+    addItem(parametry, QStringLiteral("Otwarcieroku1"), QStringLiteral("Otwarcie roku"));
+    parametry->addSeparator();
+    addItem(parametry, QStringLiteral("Export1"), QStringLiteral("Export"));
+    addItem(parametry, QStringLiteral("Import1"), QStringLiteral("Import"));
+    parametry->addSeparator();
+    addItem(parametry, QStringLiteral("ArchiwowanieOdtwarzanie1"), QStringLiteral("Archiwowanie / Odtwarzanie"));
+    addItem(parametry, QStringLiteral("Naprawaindeksw1"), u8("Naprawa indeksów"));
+
+    QMenu* pomoc = bar->addMenu(QStringLiteral("Pomoc"));
+    pomoc->setObjectName(QStringLiteral("Pomoc1"));
+    addItem(pomoc, QStringLiteral("Pomocnik1"), QStringLiteral("Pomoc"), &TWEXF::Pomocnik1Click);
+    addItem(pomoc, QStringLiteral("Oprogramie1"), QStringLiteral("O programie"), &TWEXF::Oprogramie1Click);
+}
+
+void TWEXF::buildToolbar()
+{
+    m_toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setToolTip(QStringLiteral("Pasek szybkiego wyboru."));
+    m_toolBar->setStatusTip(QStringLiteral("Pasek szybkiego wyboru."));
+    m_toolBar->setMovable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setStyleSheet(QStringLiteral("QToolButton { min-height: 23px; max-height: 23px; }"));
+
+    struct Button {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        bool separatorAfter;
+    };
+    const Button buttons[] = {
+        {"ToolButton1", "NOWA TRASA", "Nowy wpis do ewidencji przebiegu pojazdu", false},
+        {"ToolButton3", "EDYCJA TRASY", "Edycja wpisu ewidencji przebiegu pojazdu.", false},
+        {"ToolButton14", "KOPIUJ TRASA", "Kopiowanie oznaczonej trasy", true},
+        {"ToolButton10", "KASOWANIE TRASY", "Kasowanie wpisu ewidencji przebiegu pojazdu", true},
+        {"ToolButton5", "NOWY KOSZT", "Nowy wpis do Ewidencji kosztów eksploatacji", false},
+        {"ToolButton6", "EDYCJA KOSZTY", "Edycja wpisu w Ewidencji kosztów eksploatacji", false},
+        {"ToolButton15", "KOPIUJ KOSZT", "kopiowanie oznaczonego wydatku", true},
+        {"ToolButton13", "KASOWANIE KOSZTY", "Kasowanie wpisu Ewidencji kosztów eksploatacji", true},
+        {"ToolButton7", "SUMY", "Zestawienie sumaryczne", true},
+        {"ToolButton9", "ZMIANA ROKU", "Zmiana roku", false},
+    };
+    for (const Button& b : buttons) {
+        QAction* a = m_toolBar->addAction(u8(b.caption));
+        a->setObjectName(QString::fromLatin1(b.name));
+        a->setToolTip(u8(b.hint));
+        a->setStatusTip(u8(b.hint));
+        if (QWidget* w = m_toolBar->widgetForAction(a)) w->setObjectName(QString::fromLatin1(b.name) + QStringLiteral("Button"));
+        if (b.separatorAfter) m_toolBar->addSeparator();
+    }
+
+    auto* gap = new QWidget(m_toolBar);
+    gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolBar->addWidget(gap);
+    m_zak = new ColourButton(u8("ZAKSIĘGOWANY !!!"), m_toolBar);
+    m_zak->setObjectName(QStringLiteral("zak"));
+    m_zak->setBold(true);
+    m_zak->setColour(kolory::clMoneyGreen);
+    m_zakAction = m_toolBar->addWidget(m_zak);
+    m_zakAction->setVisible(false);
+}
+
+QWidget* TWEXF::buildVehicleStrip()
+{
+    auto* box = new QGroupBox(this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(4, 2, 4, 2);
+
+    m_vehicles = new DataGrid(box);
+    m_vehicles->setObjectName(QStringLiteral("DBGrid1"));
+    m_vehicles->setMessagePort(&m_context.messages);
+    m_vehicles->setTitlesVisible(false);
+    m_vehicles->setRowIndicator(true);
+    QFont bold = m_vehicles->font();
+    bold.setBold(true);
+    m_vehicles->setFont(bold);
+    m_vehicles->setColumns({kolumna(QStringLiteral("PNR")), kolumna(QStringLiteral("NAZ1"), {}, 200),
+                            kolumna(QStringLiteral("MARKA"), {}, 200)});
+    m_vehicles->setTable(&m_dane.TAUTO);
+    m_vehicles->setFixedHeight(m_vehicles->fontMetrics().height() + 10);
+    connect(m_vehicles, &DataGrid::rowDoubleClicked, this, &TWEXF::Opispojazdu1Click);
+    layout->addWidget(m_vehicles, 1);
+
+    m_vehicleNavigator = new RecordNavigator(box);
+    m_vehicleNavigator->setObjectName(QStringLiteral("DBNavigator1"));
+    m_vehicleNavigator->setMessagePort(&m_context.messages);
+    m_vehicleNavigator->setButtons(RecordNavigator::Prior | RecordNavigator::Next);
+    m_vehicleNavigator->setTable(&m_dane.TAUTO);
+    layout->addWidget(m_vehicleNavigator);
+    return box;
+}
+
+QWidget* TWEXF::buildMonthPanel()
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("XFPanel1"));
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, kolory::clGradientActiveCaption);
+    panel->setPalette(pal);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(2);
+
+    m_tytul = new QLabel(QStringLiteral("EWIDENCJA PRZEBIEGU POJAZDU"), panel);
+    m_tytul->setObjectName(QStringLiteral("tytul"));
+    QFont tf = m_tytul->font();
+    tf.setPixelSize(15);
+    tf.setBold(true);
+    m_tytul->setFont(tf);
+    grid->addWidget(m_tytul, 0, 1, 1, 12);
+
+    auto* left = new QToolButton(panel);
+    left->setObjectName(QStringLiteral("SpeedButton2"));
+    left->setArrowType(Qt::LeftArrow);
+    connect(left, &QToolButton::clicked, this, &TWEXF::SpeedButton1Click);
+    grid->addWidget(left, 1, 0);
+    for (int m = 1; m <= 13; ++m) {
+        auto* b = new ColourButton(u8(kMonthNames[m - 1]), panel);
+        b->setObjectName(QStringLiteral("M%1").arg(m, 2, 10, QLatin1Char('0')));
+        b->setFixedSize(65, 21);
+        b->setColour(kolory::clBtnShadow);
+        connect(b, &QPushButton::clicked, this, [this, b] { M01Click(b); });
+        m_months[size_t(m)] = b;
+        if (m <= 12)
+            grid->addWidget(b, 1, m);
+        else
+            grid->addWidget(b, 2, 12);
+    }
+    auto* right = new QToolButton(panel);
+    right->setObjectName(QStringLiteral("SpeedButton3"));
+    right->setArrowType(Qt::RightArrow);
+    connect(right, &QToolButton::clicked, this, &TWEXF::niemaClick);
+    grid->addWidget(right, 1, 13);
+    grid->setColumnStretch(14, 1);
+    return panel;
+}
+
+void TWEXF::buildRegisterGrids(QWidget* host)
+{
+    auto* layout = new QHBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    m_trips = new DataGrid(host);
+    m_trips->setObjectName(QStringLiteral("DBTRASA"));
+    m_trips->setMessagePort(&m_context.messages);
+    m_trips->setTitleLines(3);
+    m_trips->setStripeColor(kolory::clInfoBk);
+    m_trips->setSelectedRowColor(kolory::clGradientActiveCaption);
+    m_trips->setColumns({kolumna(QStringLiteral("LP"), QStringLiteral("L.p."), 30),
+                         kolumna(QStringLiteral("DATA"), QStringLiteral("Data")),
+                         kolumna(QStringLiteral("OPIS1"), QStringLiteral("Opis trasy wyjazdu (skąd - dokąd) "), 136),
+                         kolumna(QStringLiteral("CEL1"), QStringLiteral("Cel wyjazdu"), 131),
+                         kolumna(QStringLiteral("LKM"), QStringLiteral("Liczba faktycznie przejechanych kilometrów")),
+                         kolumna(QStringLiteral("STAWKA"), QStringLiteral("Stawka za 1 km przebiegu")),
+                         kolumna(QStringLiteral("WARTOSC"), QStringLiteral("Wartość"))});
+    m_trips->setTable(&m_dane.TTRASA);
+    m_trips->setCellColor([this](int row, int, bool hl) { return DBTRASAPaintColumnCell(row, hl); });
+    m_trips->setTitleClick([this](int c) { DBTRASATitleClick(c); });
+    m_trips->setFixedWidth(630);
+    m_trips->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_ptrasa = buildGridMenu(QStringLiteral("PTRASA"), 1);
+    connect(m_trips, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (PTRASAPopup()) m_ptrasa->popup(m_trips->viewport()->mapToGlobal(p));
+    });
+    layout->addWidget(m_trips);
+
+    m_costs = new DataGrid(host);
+    m_costs->setObjectName(QStringLiteral("DBKOSZTY"));
+    m_costs->setMessagePort(&m_context.messages);
+    m_costs->setToolTip(QStringLiteral("Poniesione koszty eksploatacji"));
+    m_costs->setStatusTip(QStringLiteral("Poniesione koszty eksploatacji"));
+    m_costs->setTitleLines(2);
+    m_costs->setStripeColor(kolory::clInfoBk);
+    m_costs->setSelectedRowColor(kolory::clGradientActiveCaption);
+    const QString zakup = QStringLiteral("Dokument zakupu");
+    m_costs->setColumns({kolumna(QStringLiteral("LP"), QStringLiteral("L.p."), 30),
+                         kolumna(QStringLiteral("DATA"), QStringLiteral("Data"), -1, zakup),
+                         kolumna(QStringLiteral("NUMER"), QStringLiteral("Numer"), 64, zakup),
+                         kolumna(QStringLiteral("OPIS1"), u8("Określenie (rodzaj) poniesionego wydatku"), 150),
+                         kolumna(QStringLiteral("WARTOSC"), u8("Wartość poniesionego wydatku"))});
+    m_costs->setTable(&m_dane.TKOSZTY);
+    m_costs->setCellColor([this](int row, int, bool hl) { return DBKOSZTYPaintColumnCell(row, hl); });
+    m_costs->setTitleClick([this](int c) { DBKOSZTYTitleClick(c); });
+    m_costs->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_pkoszty = buildGridMenu(QStringLiteral("PKOSZTY"), 2);
+    connect(m_costs, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (PKOSZTYPopup()) m_pkoszty->popup(m_costs->viewport()->mapToGlobal(p));
+    });
+    layout->addWidget(m_costs, 1);
+}
+
+QMenu* TWEXF::buildGridMenu(const QString& name, int suffix)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name);
+    const QString n = QString::number(suffix);
+    addItem(menu, QStringLiteral("Nowyzapis") + n, QStringLiteral("Nowy zapis"));
+    addItem(menu, QStringLiteral("Edytujzapis") + n, QStringLiteral("Edytuj zapis"));
+    addItem(menu, QStringLiteral("Kopiujzapis") + n, QStringLiteral("Kopiuj zapis"));
+    menu->addSeparator();
+    addItem(menu, QStringLiteral("Anulujzapis") + n, QStringLiteral("Anuluj zapis"));
+    menu->addSeparator();
+    addItem(menu, QStringLiteral("Przenumeruj") + n, QStringLiteral("Przenumeruj"));
+    return menu;
+}
+
+std::optional<QColor> TWEXF::stripe(Table& table, int row, bool highlighted) const
+{
+    if (highlighted) return std::nullopt;
+    const int lp = table.fieldIndex(QStringLiteral("LP"));
+    if (lp < 0) return std::nullopt;
+    const Value& v = table.viewValue(row, lp);
+    const auto* n = std::get_if<qint64>(&v);
+    if (n && *n % 2 == 0) return kolory::clInfoBk;
+    return std::nullopt;
+}
+
+std::optional<QColor> TWEXF::DBTRASAPaintColumnCell(int row, bool highlighted) const
+{
+    return stripe(m_dane.TTRASA, row, highlighted);
+}
+
+std::optional<QColor> TWEXF::DBKOSZTYPaintColumnCell(int row, bool highlighted) const
+{
+    return stripe(m_dane.TKOSZTY, row, highlighted);
+}
+
+void TWEXF::setStatusPanel(int index, const QString& text)
+{
+    m_panels[size_t(index)]->setText(text);
+}
+
+QString TWEXF::statusPanel(int index) const
+{
+    return m_panels[size_t(index)]->text();
+}
+
+void TWEXF::FormCreate()
+{
+    const SessionState& s = m_context.state;
+    for (int m = 1; m <= 12; ++m) m_months[size_t(m)]->setColour(kolory::miesiaca(s.KolorMiesiaca[size_t(m)]));
+    M01Click(nullptr);
+}
+
+void TWEXF::M01Click(QObject* sender)
+{
+    SessionState& s = m_context.state;
+    const int current = miesiace::wybrany(s);
+    m_months[size_t(current)]->setColour(kolory::miesiaca(s.KolorMiesiaca[size_t(current)]));
+    m_months[size_t(current)]->setBold(false);
+
+    for (int m = 1; m <= 13; ++m)
+        if (sender && sender == m_months[size_t(m)]) s.WybranyMiesiac = QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+
+    const int selected = miesiace::wybrany(s);
+    const bool notPosted = selected == 13 || s.KolorMiesiaca[size_t(selected)] == MonthColour::BtnShadow;
+    m_months[size_t(selected)]->setColour(notPosted ? kolory::clRed : kolory::clFuchsia);
+    m_months[size_t(selected)]->setBold(true);
+
+    action(QStringLiteral("KM"))->setEnabled(miesiace::ksiegowanieMiesieczne(s));
+    action(QStringLiteral("OM"))->setEnabled(miesiace::odksiegowanie(s));
+
+    if (onMonthSelection) onMonthSelection();
+
+    const bool posted = miesiace::zaksiegowany(s);
+    setStatusPanel(3, posted ? QStringLiteral("miesiąc zaksięgowany") : QString());
+    m_zakAction->setVisible(posted);
+
+    m_tytul->setText(miesiace::tytul(s));
+    miesiace::zastosujFiltr(m_dane);
+}
+
+void TWEXF::FormShow()
+{
+    setWindowTitle(QApplication::applicationName() + u' ' + m_context.state.SkrotFirmy);
+    setStatusPanel(1, m_context.state.BiezacyRok);
+    setStatusPanel(2, QString());
+}
+
+void TWEXF::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TWEXF::closeEvent(QCloseEvent* event)
+{
+    // The archive reminder joins here when archiving comes.
+    QMainWindow::closeEvent(event);
+}
+
+void TWEXF::DBTRASATitleClick(int column)
+{
+    if (column == 0) m_dane.TTRASA.setIndexName(QString());
+    if (column == 1) m_dane.TTRASA.setIndexName(QStringLiteral("Dinx"));
+}
+
+void TWEXF::DBKOSZTYTitleClick(int column)
+{
+    if (column == 0) m_dane.TKOSZTY.setIndexName(QString());
+    if (column == 1) m_dane.TKOSZTY.setIndexName(QStringLiteral("Dinx"));
+}
+
+bool TWEXF::PTRASAPopup() const
+{
+    return !m_zakAction->isVisible() && m_context.state.WybranyMiesiac != u"13";
+}
+
+TWEXF6* TWEXF::routeDictionary() const
+{
+    return m_wexf6;
+}
+
+bool TWEXF::zakShown() const
+{
+    return m_zakAction->isVisible();
+}
+
+bool TWEXF::PKOSZTYPopup() const
+{
+    return PTRASAPopup();
+}
+
+void TWEXF::SpeedButton1Click()
+{
+    m_trips->setFixedWidth(630);
+}
+
+void TWEXF::niemaClick()
+{
+    m_trips->setFixedWidth(std::max(0, width() - 420));
+}
+
+void TWEXF::Opispojazdu1Click()
+{
+    if (!m_wexf4) m_wexf4 = new TWEXF4(m_context, this);
+    m_wexf4->exec();
+}
+
+void TWEXF::Stawki1Click()
+{
+    if (!m_wexf5) m_wexf5 = new TWEXF5(m_context, this);
+    m_wexf5->exec();
+}
+
+void TWEXF::Sownikopisutrasy1Click()
+{
+    if (!m_wexf6) m_wexf6 = new TWEXF6(m_context, this);
+    m_wexf6->exec();
+}
+
+void TWEXF::Sownikopisuceluwyjazdu1Click()
+{
+    if (!m_wexf7) m_wexf7 = new TWEXF7(m_context, this);
+    m_wexf7->exec();
+}
+
+void TWEXF::Sownikopisuwydatku1Click()
+{
+    if (!m_wexf8) m_wexf8 = new TWEXF8(m_context, this);
+    m_wexf8->exec();
+}
+
+void TWEXF::Pomocnik1Click()
+{
+    if (!m_help) m_help = new HelpWindow(this);
+    m_help->showTopic(1);
+}
+
+void TWEXF::Oprogramie1Click()
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("O programie"),
+                    QStringLiteral("<b>%1</b><br>Wersja %2<br><br>Ewidencja przebiegu pojazdu i kosztów eksploatacji "
+                                   "samochodu używanego do celów służbowych.")
+                        .arg(QApplication::applicationName(), QApplication::applicationVersion()),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("OProgramie"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.exec();
+}
+
+} // namespace dromak::ui

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace dromak {
+class AppContext;
+class TDANE;
+class Table;
+} // namespace dromak
+
+namespace dromak::ui {
+
+class ColourButton;
+class DataGrid;
+class RecordNavigator;
+class TWEXF4;
+class TWEXF5;
+class TWEXF6;
+class TWEXF7;
+class TWEXF8;
+class HelpWindow;
+
+// The main window: the vehicle strip, the month panel and both registers of the current
+// vehicle, and every command of the program in its menus, toolbar and grid menus.
+class TWEXF : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TWEXF(AppContext& context, QWidget* parent = nullptr);
+    ~TWEXF() override;
+
+    // Recolours the month buttons and re-applies the month selection.
+    void FormCreate();
+    void FormShow();
+    // Selects the month of a month button; any other sender keeps the selection.
+    void M01Click(QObject* sender);
+    void DBTRASATitleClick(int column);
+    void DBKOSZTYTitleClick(int column);
+    // The context menus open only in a single month that is not posted.
+    [[nodiscard]] bool PTRASAPopup() const;
+    // Row colours of the register grids: even entry numbers striped unless highlighted.
+    [[nodiscard]] std::optional<QColor> DBTRASAPaintColumnCell(int row, bool highlighted) const;
+    [[nodiscard]] std::optional<QColor> DBKOSZTYPaintColumnCell(int row, bool highlighted) const;
+    [[nodiscard]] bool PKOSZTYPopup() const;
+    void SpeedButton1Click();
+    void niemaClick();
+
+    void Opispojazdu1Click();
+    void Stawki1Click();
+    void Sownikopisutrasy1Click();
+    void Sownikopisuceluwyjazdu1Click();
+    void Sownikopisuwydatku1Click();
+    void Pomocnik1Click();
+    void Oprogramie1Click();
+
+    [[nodiscard]] ColourButton* monthButton(int month) const { return m_months[size_t(month)]; }
+    [[nodiscard]] QString statusPanel(int index) const;
+    [[nodiscard]] QAction* action(const QString& name) const;
+    [[nodiscard]] TWEXF6* routeDictionary() const;
+    [[nodiscard]] bool zakShown() const;
+
+    // Run after every month selection, for the entry windows' month lists.
+    std::function<void()> onMonthSelection;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    QWidget* buildVehicleStrip();
+    QWidget* buildMonthPanel();
+    void buildRegisterGrids(QWidget* host);
+    QMenu* buildGridMenu(const QString& name, int suffix);
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption, void (TWEXF::*handler)() = nullptr);
+    std::optional<QColor> stripe(Table& table, int row, bool highlighted) const;
+    void setStatusPanel(int index, const QString& text);
+
+    AppContext& m_context;
+    TDANE& m_dane;
+    QToolBar* m_toolBar = nullptr;
+    ColourButton* m_zak = nullptr;
+    QAction* m_zakAction = nullptr;
+    DataGrid* m_vehicles = nullptr;
+    RecordNavigator* m_vehicleNavigator = nullptr;
+    QLabel* m_tytul = nullptr;
+    std::array<ColourButton*, 14> m_months{};
+    DataGrid* m_trips = nullptr;
+    DataGrid* m_costs = nullptr;
+    QMenu* m_ptrasa = nullptr;
+    QMenu* m_pkoszty = nullptr;
+    std::array<QLabel*, 4> m_panels{};
+
+    QPointer<TWEXF4> m_wexf4;
+    QPointer<TWEXF5> m_wexf5;
+    QPointer<TWEXF6> m_wexf6;
+    QPointer<TWEXF7> m_wexf7;
+    QPointer<TWEXF8> m_wexf8;
+    QPointer<HelpWindow> m_help;
+};
+
+} // namespace dromak::ui

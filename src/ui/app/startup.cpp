@@ -1,0 +1,70 @@
+#include "ui/app/startup.h"
+
+#include "core/app/data_module.h"
+#include "core/app/utils.h"
+#include "ui/app/main_window.h"
+#include "ui/app/splash_window.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace dromak::ui {
+
+Startup::Startup(const QStringList& arguments, const QString& programDir, const QString& workingDir,
+                 MessagePort* messages, const Clock* clock)
+{
+    m_context = std::make_unique<AppContext>(messages ? *messages : m_boxes, m_progress,
+                                             clock ? *clock : m_systemClock, arguments, programDir, workingDir);
+    m_context->shellOpen = [](const QString& file) {
+        return QFileInfo::exists(file) && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    };
+}
+
+Startup::~Startup()
+{
+    m_main.reset();
+}
+
+bool Startup::run()
+{
+    AppContext& ctx = *m_context;
+    UstawDzisiaj(ctx.state, ctx.clock);
+    if (!SprawdzSilnik(ctx)) {
+        ctx.messages.show(MessageKind::Error, QStringLiteral("Po instalacji BDE, uruchom ponownie program. "));
+        return false;
+    }
+
+    Tzero zero;
+    zero.show();
+    zero.advance(0);
+    m_steps << zero.value();
+
+    ctx.createDANE();
+    QApplication::setApplicationName(QStringLiteral("Dromak 2019"));
+
+    // Each step of the windows may be cut short by an initialisation that failed.
+    zero.advance(33);
+    m_steps << zero.value();
+    if (!ctx.state.PrzerwijStart) {
+        m_main = std::make_unique<TWEXF>(ctx);
+        m_boxes.setParent(m_main.get());
+        zero.advance(33);
+        m_steps << zero.value();
+    }
+    if (!ctx.state.PrzerwijStart) {
+        zero.advance(33);
+        m_steps << zero.value();
+    }
+    if (!ctx.state.PrzerwijStart) {
+        zero.advance(33);
+        m_steps << zero.value();
+    }
+    zero.close();
+    if (!m_main) return false;
+    m_main->showMaximized();
+    return true;
+}
+
+} // namespace dromak::ui

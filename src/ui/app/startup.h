@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/app/app_context.h"
+#include "core/app/clock.h"
+#include "ui/widgets/message_box_port.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace dromak::ui {
+
+class TWEXF;
+class ProgressWindow;
+
+// One run of the program: the start-up sequence and what it leaves for the message loop.
+class Startup {
+public:
+    Startup(const QStringList& arguments, const QString& programDir, const QString& workingDir,
+            MessagePort* messages = nullptr, const Clock* clock = nullptr);
+    ~Startup();
+
+    // Locale, today, the engine, the splash, the data module and the long-lived windows. False
+    // when the program must end at once (no main window).
+    bool run();
+    [[nodiscard]] TWEXF* mainWindow() const { return m_main.get(); }
+    [[nodiscard]] AppContext& context() { return *m_context; }
+    // Progress values the splash went through, for those who watch.
+    [[nodiscard]] const QList<int>& splashSteps() const { return m_steps; }
+
+private:
+    SystemClock m_systemClock;
+    MessageBoxPort m_boxes;
+    SilentProgressPort m_progress;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<TWEXF> m_main;
+    QList<int> m_steps;
+};
+
+} // namespace dromak::ui

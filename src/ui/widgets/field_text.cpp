@@ -1,0 +1,203 @@
+#include "ui/widgets/field_text.h"
+
+#include "core/app/locale.h"
+#include "core/app/ports.h"
+#include "ui/widgets/message_box_port.h"
+
+#include <QLineEdit>
+
+#include <cmath>
+
+namespace dromak::ui {
+
+namespace {
+
+double asDouble(const Value& v)
+{
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    if (const auto* i = std::get_if<qint64>(&v)) return double(*i);
+    if (const auto* s = std::get_if<QString>(&v)) return AppLocale::instance().parseFloat(*s).value_or(0.0);
+    return 0.0;
+}
+
+// "### ### ##0.00": decimals after the point, thousands grouped when the whole part is.
+QString withDisplayFormat(double d, const QString& format)
+{
+    const qsizetype point = format.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
+    const QString whole = point < 0 ? format : format.left(point);
+    const bool group = whole.contains(u' ') || whole.contains(u',');
+    return AppLocale::instance().formatFixed(d, decimals, group);
+}
+
+QString plainText(const Value& v, FieldType type)
+{
+    const AppLocale& loc = AppLocale::instance();
+    if (type == FieldType::Logical) {
+        bool on = false;
+        if (const auto* i = std::get_if<qint64>(&v))
+            on = *i != 0;
+        else if (const auto* d = std::get_if<double>(&v))
+            on = *d != 0.0;
+        else if (const auto* s = std::get_if<QString>(&v)) {
+            const QString t = s->trimmed().toUpper();
+            on = t == u"TRUE" || t == u"T" || t == u"1" || t == u"TAK";
+        }
+        return on ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    if (const auto* s = std::get_if<QString>(&v)) return *s;
+    if (const auto* i = std::get_if<qint64>(&v)) return QString::number(*i);
+    return loc.formatFloat(std::get<double>(v));
+}
+
+bool isMoneyLike(FieldType type)
+{
+    return type == FieldType::Floating || type == FieldType::Money;
+}
+
+// Characters with a meaning in a QLineEdit input mask; literals among them need a backslash.
+bool qtMaskSpecial(QChar c)
+{
+    return QStringView(u"AaNnXx90Dd#HhBb><![]{}\\;").contains(c);
+}
+
+} // namespace
+
+bool isNumberField(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::AutoInc || isMoneyLike(type);
+}
+
+QString valueDisplayText(const Table& table, int fieldIndex, const Value& value)
+{
+    if (isNull(value) || fieldIndex < 0 || fieldIndex >= table.fieldCount()) return {};
+    const FieldType type = table.fieldDefs()[fieldIndex].type;
+    if (isMoneyLike(type)) {
+        const FieldDisplay& disp = table.fieldDisplay(fieldIndex);
+        const double d = asDouble(value);
+        if (!disp.displayFormat.isEmpty()) return withDisplayFormat(d, disp.displayFormat);
+        if (disp.currency) return AppLocale::instance().formatCurrency(d);
+        return AppLocale::instance().formatFloat(d);
+    }
+    return plainText(value, type);
+}
+
+QString valueEditText(const Table& table, int fieldIndex, const Value& value)
+{
+    if (isNull(value) || fieldIndex < 0 || fieldIndex >= table.fieldCount()) return {};
+    const FieldType type = table.fieldDefs()[fieldIndex].type;
+    if (isMoneyLike(type)) {
+        const FieldDisplay& disp = table.fieldDisplay(fieldIndex);
+        const double d = asDouble(value);
+        if (!disp.displayFormat.isEmpty()) return withDisplayFormat(d, disp.displayFormat);
+        if (disp.currency) return AppLocale::instance().formatFixed(d, 2, false);
+        return AppLocale::instance().formatFloat(d);
+    }
+    return plainText(value, type);
+}
+
+QString inputMaskFor(const QString& editMask)
+{
+    // Our masks come as "mask;keep literals;blank"; only the mask part matters here, the
+    // literals are always kept with the value.
+    const QString mask = editMask.section(u';', 0, 0);
+    if (mask.isEmpty()) return {};
+    QString out;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        switch (c.unicode()) {
+        case u'9':
+            out += u'0';
+            break; // digit or blank
+        case u'0':
+            out += u'9';
+            break; // digit required
+        case u'#':
+            out += u'#';
+            break;
+        case u'L':
+            out += u'A';
+            break;
+        case u'l':
+            out += u'a';
+            break;
+        case u'A':
+            out += u'N';
+            break;
+        case u'a':
+            out += u'n';
+            break;
+        case u'C':
+            out += u'X';
+            break;
+        case u'c':
+            out += u'x';
+            break;
+        case u'>':
+        case u'<':
+            out += c;
+            break;
+        case u'!':
+            break;
+        case u'_':
+            out += u' ';
+            break;
+        case u'\\':
+            if (i + 1 < mask.size()) {
+                const QChar lit = mask[++i];
+                if (qtMaskSpecial(lit)) out += u'\\';
+                out += lit;
+            }
+            break;
+        default:
+            if (qtMaskSpecial(c)) out += u'\\';
+            out += c;
+        }
+    }
+    return out + QStringLiteral(";_");
+}
+
+void prepareLineEdit(QLineEdit& edit, const Table& table, int fieldIndex)
+{
+    edit.setInputMask({});
+    edit.setMaxLength(32767);
+    if (fieldIndex < 0 || fieldIndex >= table.fieldCount()) return;
+    const QString mask = inputMaskFor(table.fieldDisplay(fieldIndex).editMask);
+    const FieldDef& def = table.fieldDefs()[fieldIndex];
+    if (!mask.isEmpty())
+        edit.setInputMask(mask);
+    else if (def.type == FieldType::Text && def.size > 0)
+        edit.setMaxLength(def.size);
+}
+
+QString lineEditValue(const QLineEdit& edit)
+{
+    const QString text = edit.text();
+    const QString mask = edit.inputMask();
+    if (mask.isEmpty()) return text;
+    // With nothing typed Qt still gives the fixed characters ("..").
+    QString literals;
+    for (qsizetype i = 0; i < mask.size() && mask[i] != u';'; ++i) {
+        const QChar c = mask[i];
+        if (c == u'\\') {
+            if (i + 1 < mask.size()) literals += mask[++i];
+        } else if (!qtMaskSpecial(c)) {
+            literals += c;
+        }
+    }
+    return text == literals ? QString() : text;
+}
+
+void showStoreError(MessagePort* port, QWidget* parent, const StoreError& error)
+{
+    // An abandoned post has been dealt with by the table's own handler.
+    if (dynamic_cast<const PostAbandoned*>(&error)) return;
+    if (port) {
+        port->show(MessageKind::Error, error.message());
+        return;
+    }
+    MessageBoxPort boxes(parent);
+    boxes.show(MessageKind::Error, error.message());
+}
+
+} // namespace dromak::ui
