@@ -57,6 +57,14 @@ void bindValue(sqlite3_stmt* s, int index, const Value& v)
     }
 }
 
+void bindValueInPlace(sqlite3_stmt* s, int index, const Value& v)
+{
+    if (const auto* t = std::get_if<QString>(&v))
+        sqlite3_bind_text16(s, index, t->utf16(), int(t->size() * 2), SQLITE_STATIC);
+    else
+        bindValue(s, index, v);
+}
+
 Value columnValue(sqlite3_stmt* s, int column)
 {
     switch (sqlite3_column_type(s, column)) {
@@ -85,7 +93,7 @@ Connection::Connection(const QString& path, bool exclusive) : m_path(path), m_ex
         throw StoreError(engine_code::OpenFailed, QStringLiteral("Brak dostępu do pliku: %1").arg(path));
 
     const QByteArray p = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(p.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(p.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         StoreError e(engine_code::OpenFailed, QStringLiteral("Nie można otworzyć pliku %1: %2").arg(path, sqliteText(m_db)));
         sqlite3_close(m_db);
@@ -110,7 +118,8 @@ std::unique_ptr<Connection> Connection::create(const QString& path)
     std::unique_ptr<Connection> c(new Connection);
     c->m_path = path;
     const QByteArray p = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(p.constData(), &c->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(p.constData(), &c->m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         StoreError e(engine_code::WriteFailed, QStringLiteral("Nie można utworzyć pliku %1: %2").arg(path, sqliteText(c->m_db)));
         sqlite3_close(c->m_db);
@@ -209,9 +218,16 @@ void Connection::fail(int rc, const QString& context) const
     throw error(rc, context);
 }
 
+void Connection::run(const QString& sql)
+{
+    StmtUse q(prepare(sql));
+    const int rc = sqlite3_step(q.get());
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(rc);
+}
+
 void Connection::begin()
 {
-    exec(QStringLiteral("SAVEPOINT dromak_%1").arg(m_depth + 1));
+    run(QStringLiteral("SAVEPOINT dromak_%1").arg(m_depth + 1));
     ++m_depth;
 }
 
@@ -219,7 +235,7 @@ void Connection::commit()
 {
     if (m_depth == 0) return;
     if (m_depth == 1) writeAutoInc();
-    exec(QStringLiteral("RELEASE dromak_%1").arg(m_depth));
+    run(QStringLiteral("RELEASE dromak_%1").arg(m_depth));
     --m_depth;
     if (m_depth == 0) m_autoInc = -1;
 }
@@ -235,8 +251,8 @@ void Connection::rollback()
     }
     // Inside an outer transaction the counter stays where it is: numbers handed out by the
     // part rolled back are skipped, never reused.
-    exec(QStringLiteral("ROLLBACK TO %1").arg(name));
-    exec(QStringLiteral("RELEASE %1").arg(name));
+    run(QStringLiteral("ROLLBACK TO %1").arg(name));
+    run(QStringLiteral("RELEASE %1").arg(name));
 }
 
 qint64 Connection::nextAutoInc()

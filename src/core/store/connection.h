@@ -39,6 +39,8 @@ private:
 };
 
 void bindValue(sqlite3_stmt* s, int index, const Value& v);
+// Binds text without copying it: the value must outlive the statement's step.
+void bindValueInPlace(sqlite3_stmt* s, int index, const Value& v);
 [[nodiscard]] Value columnValue(sqlite3_stmt* s, int column);
 
 // Quotes an identifier for SQL ("name" with inner quotes doubled).
@@ -63,6 +65,8 @@ public:
     // A prepared statement kept for the connection's lifetime.
     sqlite3_stmt* prepare(const QString& sql);
     void exec(const QString& sql);
+    // One statement, prepared once and kept.
+    void run(const QString& sql);
     [[nodiscard]] StoreError error(int rc, const QString& context = {}) const;
     [[noreturn]] void fail(int rc, const QString& context = {}) const;
 

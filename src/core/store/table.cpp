@@ -293,6 +293,15 @@ void Table::loadMeta()
         if (rc != SQLITE_DONE) m_conn->fail(rc);
     }
     if (m_fields.isEmpty()) m_conn->fail(SQLITE_CORRUPT);
+    // Statement texts are made once per open: posting many records must not rebuild them.
+    m_quoted.clear();
+    QStringList marks;
+    for (const FieldDef& f : std::as_const(m_fields)) {
+        m_quoted << quoteId(f.name);
+        marks << QStringLiteral("?");
+    }
+    m_insertSql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                      .arg(quoteId(m_sqlName), m_quoted.join(u','), marks.join(u','));
     // The data table must be there with every listed column.
     {
         StmtUse q(m_conn->prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)")));
@@ -1031,18 +1040,15 @@ void Table::doPost()
     Row row;
     const int oldRow = wasInsert ? -1 : rowOf(m_pos);
     const size_t n = m_buffer.size();
-    m_conn->begin();
+    // One statement is atomic by itself; the savepoint keeps the counter and the row together
+    // when no transaction of the caller does.
+    const bool own = m_conn->transactionDepth() == 0;
+    if (own) m_conn->begin();
     try {
         if (wasInsert) {
             if (m_autoIncField >= 0) m_buffer[size_t(m_autoIncField)] = m_conn->nextAutoInc();
-            QStringList cols, marks;
-            for (const FieldDef& f : std::as_const(m_fields)) {
-                cols << quoteId(f.name);
-                marks << QStringLiteral("?");
-            }
-            StmtUse q(m_conn->prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                          .arg(quoteId(m_sqlName), cols.join(u','), marks.join(u','))));
-            for (size_t i = 0; i < n; ++i) bindValue(q.get(), int(i) + 1, m_buffer[i]);
+            StmtUse q(m_conn->prepare(m_insertSql));
+            for (size_t i = 0; i < n; ++i) bindValueInPlace(q.get(), int(i) + 1, m_buffer[i]);
             const int rc = sqlite3_step(q.get());
             if (rc != SQLITE_DONE) m_conn->fail(rc, QStringLiteral("Zapis do tabeli %1").arg(m_name));
             row.rowid = sqlite3_last_insert_rowid(m_conn->db());
@@ -1052,12 +1058,12 @@ void Table::doPost()
             std::vector<size_t> idx;
             for (size_t i = 0; i < n; ++i)
                 if (m_changed[i]) {
-                    sets << quoteId(m_fields[qsizetype(i)].name) + QStringLiteral("=?");
+                    sets << m_quoted[i] + QStringLiteral("=?");
                     idx.push_back(i);
                 }
             StmtUse q(m_conn->prepare(
                 QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quoteId(m_sqlName), sets.join(u','))));
-            for (size_t k = 0; k < idx.size(); ++k) bindValue(q.get(), int(k) + 1, m_buffer[idx[k]]);
+            for (size_t k = 0; k < idx.size(); ++k) bindValueInPlace(q.get(), int(k) + 1, m_buffer[idx[k]]);
             sqlite3_bind_int64(q.get(), int(idx.size()) + 1, row.rowid);
             const int rc = sqlite3_step(q.get());
             if (rc != SQLITE_DONE) m_conn->fail(rc, QStringLiteral("Zapis do tabeli %1").arg(m_name));
@@ -1065,12 +1071,14 @@ void Table::doPost()
                 throw StoreError(engine_code::NoRecord,
                                  QStringLiteral("Rekord tabeli %1 został w międzyczasie usunięty.").arg(m_name));
         }
-        m_conn->commit();
+        if (own) m_conn->commit();
     } catch (...) {
         if (wasInsert && m_autoIncField >= 0) m_buffer[size_t(m_autoIncField)] = Value{};
-        try {
-            m_conn->rollback();
-        } catch (...) {
+        if (own) {
+            try {
+                m_conn->rollback();
+            } catch (...) {
+            }
         }
         throw;
     }

@@ -260,6 +260,8 @@ private:
     store_detail::Connection* m_conn = nullptr;
 
     QString m_sqlName;
+    QStringList m_quoted;  // field names quoted for SQL
+    QString m_insertSql;
     QList<FieldDef> m_fields;
     QList<IndexDef> m_indexes;
     std::vector<FieldDisplay> m_display;
