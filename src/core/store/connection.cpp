@@ -245,6 +245,7 @@ void Connection::rollback()
     if (m_depth == 0) return;
     const QString name = QStringLiteral("dromak_%1").arg(m_depth);
     --m_depth;
+    ++m_rollbacks;
     if (m_depth == 0) {
         m_autoInc = -1;
         m_autoIncDirty = false;

@@ -75,6 +75,7 @@ public:
     void commit();
     void rollback();
     [[nodiscard]] int transactionDepth() const { return m_depth; }
+    [[nodiscard]] quint64 rollbackCount() const { return m_rollbacks; }
 
     // The auto-increment counter: taken from the file, held while a transaction runs and
     // written back with its commit.
@@ -93,6 +94,7 @@ private:
     QString m_path;
     bool m_exclusive = false;
     int m_depth = 0;
+    quint64 m_rollbacks = 0;
     qint64 m_autoInc = -1;  // cached next value inside a transaction, -1 when not cached
     bool m_autoIncDirty = false;
     std::unordered_map<QString, StmtPtr> m_statements;

@@ -585,7 +585,13 @@ void Table::reload(Bookmark keep, int fallbackPos)
         }
         if (rc != SQLITE_DONE) m_conn->fail(rc, QStringLiteral("Odczyt tabeli %1").arg(m_name));
     }
+    takeSnapshot();
     rebuildVisible(true);
+    placeCursor(keep, fallbackPos);
+}
+
+void Table::placeCursor(Bookmark keep, int fallbackPos)
+{
     int pos = -1;
     if (keep != 0) {
         for (int i = 0, c = visibleCount(); i < c; ++i)
@@ -597,6 +603,26 @@ void Table::reload(Bookmark keep, int fallbackPos)
     if (pos < 0) pos = fallbackPos;
     setPosition(pos);
     m_bof = m_eof = visibleCount() == 0;
+}
+
+Table::Snapshot Table::fileState() const
+{
+    Snapshot now;
+    now.totalChanges = sqlite3_total_changes64(m_conn->db());
+    now.rollbacks = m_conn->rollbackCount();
+    StmtUse q(m_conn->prepare(QStringLiteral("PRAGMA data_version")));
+    if (sqlite3_step(q.get()) == SQLITE_ROW) now.dataVersion = sqlite3_column_int64(q.get(), 0);
+    return now;
+}
+
+void Table::takeSnapshot()
+{
+    m_snapshot = fileState();
+}
+
+bool Table::unchangedSinceLoad() const
+{
+    return m_snapshot && *m_snapshot == fileState();
 }
 
 void Table::setPosition(int pos)
@@ -723,7 +749,13 @@ void Table::refresh()
     requireOpen();
     checkBrowseMode();
     const Bookmark before = bookmark();
-    reload(before, m_pos);
+    // Nothing written to the file since the set was read: only the filter may see it otherwise.
+    if (!m_stale && unchangedSinceLoad() && (!m_master || sameMasterShown())) {
+        rebuildVisible(true);
+        placeCursor(before, m_pos);
+    } else {
+        reload(before, m_pos);
+    }
     notifyData();
     if (bookmark() != before || !m_details.empty()) scrolled();
 }
@@ -754,16 +786,26 @@ void Table::scrolled()
     if (m_afterScroll) m_afterScroll(*this);
 }
 
+bool Table::sameMasterShown() const
+{
+    const std::optional<Value> now = masterValue();
+    return m_shownMasterValue.has_value() == now.has_value() &&
+           (!now || compareValues(*m_shownMasterValue, *now, false) == 0);
+}
+
 void Table::masterScrolled()
 {
     // Most moves of the master post the details first; a refresh, a post or a new filter of the
     // master does not, and typed changes are never dropped.
     checkBrowseMode();
-    const std::optional<Value> before = m_shownMasterValue;
-    const std::optional<Value> now = masterValue();
-    const bool same = before.has_value() == now.has_value() && (!now || compareValues(*before, *now, false) == 0);
-    if (same) {
-        reload(bookmark(), m_pos);  // the same master record again: stay where we were
+    if (sameMasterShown()) {
+        // The same master record again: stay where we were, and read only what changed.
+        if (!m_stale && unchangedSinceLoad()) {
+            rebuildVisible(true);
+            placeCursor(bookmark(), m_pos);
+        } else {
+            reload(bookmark(), m_pos);
+        }
     } else {
         reload(0, 0);
         m_bof = true;
@@ -1043,6 +1085,8 @@ void Table::doPost()
     // One statement is atomic by itself; the savepoint keeps the counter and the row together
     // when no transaction of the caller does.
     const bool own = m_conn->transactionDepth() == 0;
+    // The set stays current after our own write when nothing else wrote since it was read.
+    const bool wasCurrent = !m_stale && unchangedSinceLoad();
     if (own) m_conn->begin();
     try {
         if (wasInsert) {
@@ -1087,6 +1131,7 @@ void Table::doPost()
     m_state = State::Browse;
     m_modified = false;
     placeRow(std::move(row), oldRow, wasInsert ? m_posBeforeInsert : m_pos);
+    if (wasCurrent) takeSnapshot();
     rereadIfStale();
     notifyState();
     notifyData();
@@ -1129,11 +1174,13 @@ void Table::remove()
     if (visibleCount() == 0 || m_pos < 0)
         throw StoreError(engine_code::NoRecord, QStringLiteral("Brak rekordu do usunięcia w tabeli %1.").arg(m_name));
     const int r = rowOf(m_pos);
+    const bool wasCurrent = !m_stale && unchangedSinceLoad();
     StmtUse q(m_conn->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteId(m_sqlName))));
     sqlite3_bind_int64(q.get(), 1, m_rows[size_t(r)].rowid);
     const int rc = sqlite3_step(q.get());
     if (rc != SQLITE_DONE) m_conn->fail(rc, QStringLiteral("Usuwanie z tabeli %1").arg(m_name));
     m_rows.erase(m_rows.begin() + r);
+    if (wasCurrent) takeSnapshot();
     rebuildVisible(false);
     setPosition(m_pos);
     m_bof = m_eof = visibleCount() == 0;

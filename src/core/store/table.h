@@ -228,6 +228,19 @@ private:
     void requireBrowseForMove();
     void loadMeta();
     void reload(Bookmark keep, int fallbackPos);
+    void placeCursor(Bookmark keep, int fallbackPos);
+    // What the file looked like when the set was read: changes through this connection,
+    // rollbacks, and commits of other connections.
+    struct Snapshot {
+        qint64 totalChanges = 0;
+        quint64 rollbacks = 0;
+        qint64 dataVersion = 0;
+        friend bool operator==(const Snapshot&, const Snapshot&) = default;
+    };
+    [[nodiscard]] Snapshot fileState() const;
+    void takeSnapshot();
+    [[nodiscard]] bool unchangedSinceLoad() const;
+    [[nodiscard]] bool sameMasterShown() const;
     [[nodiscard]] bool accepts(const std::vector<Value>& values);
     [[nodiscard]] bool inRange(const std::vector<Value>& values) const;
     [[nodiscard]] bool matchesMaster(const std::vector<Value>& values) const;
@@ -262,6 +275,7 @@ private:
     QString m_sqlName;
     QStringList m_quoted;  // field names quoted for SQL
     QString m_insertSql;
+    std::optional<Snapshot> m_snapshot;
     QList<FieldDef> m_fields;
     QList<IndexDef> m_indexes;
     std::vector<FieldDisplay> m_display;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QScreen>
 #include <QUrl>
 
 namespace dromak::ui {
@@ -63,6 +64,8 @@ bool Startup::run()
     }
     zero.close();
     if (!m_main) return false;
+    // Without a window manager "maximised" means nothing; the screen's size does.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) m_main->setGeometry(screen->availableGeometry());
     m_main->showMaximized();
     return true;
 }
