@@ -40,6 +40,9 @@ TDANE::TDANE(AppContext& context)
         t->setFilter([this](Table& r) { return monthFilter(r); });
 
     TAUTO.setAfterScroll([this](Table&) { TAUTOAfterScroll(); });
+    // The second cursors serve commands only; they read a vehicle's entries when one needs them.
+    NTRASA.setLoadOnDemand(true);
+    NKOSZTY.setLoadOnDemand(true);
 }
 
 TDANE::~TDANE()

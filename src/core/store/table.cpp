@@ -212,7 +212,10 @@ void Table::open()
     m_rows.clear();
     m_visible.clear();
     try {
-        reload(0, 0);
+        if (m_loadOnDemand)
+            deferLoad();
+        else
+            reload(0, 0);
     } catch (...) {
         m_state = State::Inactive;
         m_session.release(m_conn);
@@ -229,6 +232,7 @@ void Table::open()
 void Table::close()
 {
     if (!isOpen()) return;
+    m_deferred = false;
     m_state = State::Inactive;
     m_rows.clear();
     m_visible.clear();
@@ -590,6 +594,24 @@ void Table::reload(Bookmark keep, int fallbackPos)
     placeCursor(keep, fallbackPos);
 }
 
+void Table::deferLoad()
+{
+    m_rows.clear();
+    m_visible.clear();
+    m_pos = -1;
+    m_snapshot.reset();
+    m_shownMasterValue.reset();
+    m_deferred = true;
+}
+
+void Table::loadDeferred()
+{
+    m_deferred = false;
+    if (!isOpen()) return;
+    reload(0, 0);
+    m_bof = true;
+}
+
 void Table::placeCursor(Bookmark keep, int fallbackPos)
 {
     int pos = -1;
@@ -642,11 +664,13 @@ int Table::recordCount() const
 
 int Table::recNo() const
 {
+    ensureLoaded();
     return m_pos;
 }
 
 const Value& Table::currentValue(int fieldIndex) const
 {
+    ensureLoaded();
     if (m_evalRow) return (*m_evalRow)[size_t(fieldIndex)];
     if (m_state == State::SetKey) return m_keyBuffer[size_t(fieldIndex)];
     if (m_state == State::Edit || m_state == State::Insert) return m_buffer[size_t(fieldIndex)];
@@ -656,6 +680,7 @@ const Value& Table::currentValue(int fieldIndex) const
 
 Bookmark Table::bookmark() const
 {
+    ensureLoaded();
     if (!isOpen() || m_pos < 0 || m_state == State::Insert) return 0;
     return m_rows[size_t(rowOf(m_pos))].rowid;
 }
@@ -686,6 +711,7 @@ bool Table::gotoBookmark(Bookmark b)
 
 void Table::prepareMove()
 {
+    ensureLoaded();
     requireOpen();
     if (m_state == State::SetKey) m_state = State::Browse;
     checkBrowseMode();
@@ -747,6 +773,7 @@ void Table::moveTo(int pos)
 void Table::refresh()
 {
     requireOpen();
+    ensureLoaded();
     checkBrowseMode();
     const Bookmark before = bookmark();
     // Nothing written to the file since the set was read: only the filter may see it otherwise.
@@ -798,6 +825,12 @@ void Table::masterScrolled()
     // Most moves of the master post the details first; a refresh, a post or a new filter of the
     // master does not, and typed changes are never dropped.
     checkBrowseMode();
+    if (m_loadOnDemand && !editing()) {
+        deferLoad();
+        notifyData();
+        scrolled();
+        return;
+    }
     if (sameMasterShown()) {
         // The same master record again: stay where we were, and read only what changed.
         if (!m_stale && unchangedSinceLoad()) {
@@ -1386,6 +1419,7 @@ int Table::viewRowCount() const
 
 int Table::viewCurrentRow() const
 {
+    ensureLoaded();
     return m_state == State::Insert ? m_insertPos : m_pos;
 }
 

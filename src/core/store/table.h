@@ -118,8 +118,16 @@ public:
     void last();
     void next();
     void prior();
-    [[nodiscard]] bool eof() const { return m_eof; }
-    [[nodiscard]] bool bof() const { return m_bof; }
+    [[nodiscard]] bool eof() const
+    {
+        ensureLoaded();
+        return m_eof;
+    }
+    [[nodiscard]] bool bof() const
+    {
+        ensureLoaded();
+        return m_bof;
+    }
     [[nodiscard]] int recordCount() const;
     [[nodiscard]] bool isEmpty() const { return recordCount() == 0; }
     [[nodiscard]] int recNo() const;  // 0-based position in the set, -1 without a record
@@ -133,6 +141,10 @@ public:
     void disableControls();
     void enableControls();
     [[nodiscard]] bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // A cursor read on demand (a second cursor used only by commands) does not read its set
+    // when it opens or its master moves, only when something first looks at it.
+    void setLoadOnDemand(bool on) { m_loadOnDemand = on; }
 
     // --- editing ----------------------------------------------------------------------
     [[nodiscard]] State state() const { return m_state; }
@@ -264,7 +276,18 @@ private:
     void resolveMasterLink();
     void rebuildVisible(bool evaluate);
     [[nodiscard]] int rowOf(int pos) const { return m_filtered ? m_visible[size_t(pos)] : pos; }
-    [[nodiscard]] int visibleCount() const { return m_filtered ? int(m_visible.size()) : int(m_rows.size()); }
+    [[nodiscard]] int visibleCount() const
+    {
+        ensureLoaded();
+        return m_filtered ? int(m_visible.size()) : int(m_rows.size());
+    }
+    // A set read on demand is read at its first use.
+    void ensureLoaded() const
+    {
+        if (m_deferred) const_cast<Table*>(this)->loadDeferred();
+    }
+    void loadDeferred();
+    void deferLoad();
 
     StoreSession& m_session;
     QString m_name;
@@ -276,6 +299,8 @@ private:
     QStringList m_quoted;  // field names quoted for SQL
     QString m_insertSql;
     std::optional<Snapshot> m_snapshot;
+    bool m_loadOnDemand = false;
+    bool m_deferred = false;
     QList<FieldDef> m_fields;
     QList<IndexDef> m_indexes;
     std::vector<FieldDisplay> m_display;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -14,22 +13,18 @@ namespace {
 // A road running into the distance under the program's name.
 QPixmap picture()
 {
+    // Plain fills: the splash must cost next to nothing, it is there while the tables open.
     QPixmap pm(382, 300);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, 300);
-    sky.setColorAt(0, QColor(70, 120, 200));
-    sky.setColorAt(0.55, QColor(200, 225, 250));
-    sky.setColorAt(0.551, QColor(110, 160, 90));
-    sky.setColorAt(1, QColor(60, 110, 50));
-    p.fillRect(pm.rect(), sky);
-    QPolygonF road;
-    road << QPointF(171, 165) << QPointF(211, 165) << QPointF(330, 300) << QPointF(52, 300);
+    p.fillRect(QRect(0, 0, 382, 165), QColor(150, 190, 235));
+    p.fillRect(QRect(0, 165, 382, 135), QColor(90, 140, 75));
+    QPolygon road;
+    road << QPoint(171, 165) << QPoint(211, 165) << QPoint(330, 300) << QPoint(52, 300);
     p.setBrush(QColor(70, 70, 75));
     p.setPen(Qt::NoPen);
     p.drawPolygon(road);
     p.setPen(QPen(QColor(245, 245, 245), 3, Qt::DashLine));
-    p.drawLine(QPointF(191, 168), QPointF(191, 300));
+    p.drawLine(191, 168, 191, 300);
     p.setPen(QColor(20, 40, 90));
     QFont f(QStringLiteral("Liberation Sans"));
     f.setPixelSize(18);
