@@ -271,6 +271,9 @@ QWidget* TWEXF::buildMonthPanel()
         auto* b = new ColourButton(u8(kMonthNames[m - 1]), panel);
         b->setObjectName(QStringLiteral("M%1").arg(m, 2, 10, QLatin1Char('0')));
         b->setFixedSize(65, 21);
+        QFont bf = b->font();
+        bf.setPixelSize(10);  // "Październik" fits the button
+        b->setFont(bf);
         b->setColour(kolory::clBtnShadow);
         connect(b, &QPushButton::clicked, this, [this, b] { M01Click(b); });
         m_months[size_t(m)] = b;
@@ -304,7 +307,7 @@ void TWEXF::buildRegisterGrids(QWidget* host)
                          kolumna(QStringLiteral("DATA"), QStringLiteral("Data")),
                          kolumna(QStringLiteral("OPIS1"), QStringLiteral("Opis trasy wyjazdu (skąd - dokąd) "), 136),
                          kolumna(QStringLiteral("CEL1"), QStringLiteral("Cel wyjazdu"), 131),
-                         kolumna(QStringLiteral("LKM"), QStringLiteral("Liczba faktycznie przejechanych kilometrów")),
+                         kolumna(QStringLiteral("LKM"), QStringLiteral("Liczba faktycznie przejechanych kilometrów"), 84),
                          kolumna(QStringLiteral("STAWKA"), QStringLiteral("Stawka za 1 km przebiegu")),
                          kolumna(QStringLiteral("WARTOSC"), QStringLiteral("Wartość"))});
     m_trips->setTable(&m_dane.TTRASA);
