@@ -4,6 +4,7 @@
 #include "core/store/catalog.h"
 #include "core/store/store_session.h"
 #include "support/data_dir.h"
+#include "support/register_fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,37 +13,8 @@
 
 using namespace dromak;
 using dromak::testing::DataDir;
+using dromak::testing::YearWriter;
 
-namespace {
-
-// Adds a vehicle and its summary rows; posted months carry "*".
-qint64 addVehicle(const QString& dir, const QString& pnr, const QList<int>& postedMonths, const QList<int>& otherMonths = {})
-{
-    StoreSession s;
-    Table autoT(s, QStringLiteral("AUTO"));
-    autoT.setFileName(katalog::yearTablePath(dir, QStringLiteral("2019"), QStringLiteral("AUTO")));
-    autoT.open();
-    autoT.append();
-    autoT.field(QStringLiteral("PNR")).setAsString(pnr);
-    autoT.field(QStringLiteral("POJ")).setInt(1600);
-    autoT.post();
-    const qint64 gauto = autoT.field(QStringLiteral("GAUTO")).asInt();
-    Table suma(s, QStringLiteral("SUMA"));
-    suma.setFileName(katalog::yearTablePath(dir, QStringLiteral("2019"), QStringLiteral("SUMA")));
-    suma.open();
-    auto row = [&](int m, bool posted) {
-        suma.append();
-        suma.field(QStringLiteral("GAUTO")).setInt(gauto);
-        suma.field(QStringLiteral("MC")).setAsString(FormatujMaske(QStringLiteral("99"), m));
-        if (posted) suma.field(QStringLiteral("OZN")).setAsString(QStringLiteral("*"));
-        suma.post();
-    };
-    for (int m : postedMonths) row(m, true);
-    for (int m : otherMonths) row(m, false);
-    return gauto;
-}
-
-} // namespace
 
 TEST(DataModule, OpensEveryTableOfAnInstalledDirectory)
 {
@@ -70,8 +42,9 @@ TEST(DataModule, OpensEveryTableOfAnInstalledDirectory)
 TEST(DataModule, MonthStatusesFollowTheCurrentVehicle)
 {
     DataDir d;
-    addVehicle(d.path(), QStringLiteral("WA 1"), {3, 6}, {4});
-    addVehicle(d.path(), QStringLiteral("WA 2"), {});
+    YearWriter w(d.path());
+    w.vehicle(QStringLiteral("WA 1"), 1600, {3, 6}, {4});
+    w.vehicle(QStringLiteral("WA 2"));
     TDANE& dane = d.dane();
     SessionState& s = dane.context().state;
     int repaints = 0;
@@ -178,8 +151,7 @@ TEST(DataModule, MissingParameterTableStopsStart)
 TEST(DataModule, MissingYearTableIsReportedAndStartGoesOn)
 {
     DataDir d;
-    const qint64 gauto = addVehicle(d.path(), QStringLiteral("WA 1"), {2});
-    Q_UNUSED(gauto);
+    YearWriter(d.path()).vehicle(QStringLiteral("WA 1"), 1600, {2});
     {
         TDANE& first = d.dane();
         ASSERT_EQ(first.context().state.OstatniZaksiegowany, 2);
