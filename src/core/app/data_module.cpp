@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/ports.h"
 #include "core/app/utils.h"
+#include "core/registers/rates.h"
 #include "core/store/catalog.h"
 #include "core/store/store_routines.h"
 #include "core/store/year.h"
@@ -40,6 +41,14 @@ TDANE::TDANE(AppContext& context)
         t->setFilter([this](Table& r) { return monthFilter(r); });
 
     TAUTO.setAfterScroll([this](Table&) { TAUTOAfterScroll(); });
+
+    TTRASA.setOnChange(QStringLiteral("DATA"), [this](Field) { TTRASADATAChange(); });
+    TTRASA.setOnChange(QStringLiteral("LKM"), [this](Field) { TTRASALKMChange(); });
+    TTRASA.setOnChange(QStringLiteral("STAWKA"), [this](Field) { TTRASALKMChange(); });
+    TTRASA.setOnChange(QStringLiteral("OPIS1"), [this](Field) { TTRASAOPIS1Change(); });
+    TKOSZTY.setOnChange(QStringLiteral("DATA"), [this](Field) { TKOSZTYDATAChange(); });
+    for (Table* t : {&TTRASA, &TKOSZTY})
+        t->setOnPostError([this](Table&, const StoreError& e) { return registerPostError(e); });
     // The second cursors serve commands only; they read a vehicle's entries when one needs them.
     NTRASA.setLoadOnDemand(true);
     NKOSZTY.setLoadOnDemand(true);
@@ -134,6 +143,45 @@ void TDANE::ObliczMiesiace()
         s.KolorMiesiaca[size_t(m)] = posted ? MonthColour::MoneyGreen : MonthColour::BtnShadow;
         if (posted) s.OstatniZaksiegowany = m;
     }
+}
+
+void TDANE::TTRASADATAChange()
+{
+    const QString data = TTRASA.field(QStringLiteral("DATA")).asString();
+    TTRASA.field(QStringLiteral("MC")).setAsString(data.mid(5, 2));
+    const qint64 poj = TAUTO.isOpen() ? TAUTO.field(QStringLiteral("POJ")).asInt() : 0;
+    TTRASA.field(QStringLiteral("STAWKA")).setDouble(stawkaNaDzien(TSTAWKA, data, poj));
+}
+
+void TDANE::TTRASALKMChange()
+{
+    const double km = TTRASA.field(QStringLiteral("LKM")).asDouble();
+    const double rate = TTRASA.field(QStringLiteral("STAWKA")).asDouble();
+    TTRASA.field(QStringLiteral("WARTOSC")).setDouble(Zaokraglij2(km * rate));
+}
+
+void TDANE::TTRASAOPIS1Change()
+{
+    if (!TOPISTRASA.isOpen()) return;
+    const QString route = TTRASA.field(QStringLiteral("OPIS1")).asString();
+    if (route.isEmpty() || !TOPISTRASA.locate(QStringLiteral("OPIS"), route, true)) return;
+    TTRASA.field(QStringLiteral("CEL1")).setAsString(TOPISTRASA.field(QStringLiteral("CEL")).asString());
+    TTRASA.field(QStringLiteral("LKM")).setValue(TOPISTRASA.field(QStringLiteral("LKM")).value());
+}
+
+void TDANE::TKOSZTYDATAChange()
+{
+    const QString data = TKOSZTY.field(QStringLiteral("DATA")).asString();
+    TKOSZTY.field(QStringLiteral("MC")).setAsString(data.mid(5, 2));
+}
+
+PostErrorAction TDANE::registerPostError(const StoreError& error)
+{
+    if (!error.hasCode(engine_code::KeyViolation)) return PostErrorAction::Fail;
+    m_context.messages.beep();
+    m_context.messages.show(MessageKind::Error,
+                            QStringLiteral("Wpis o danym numerze już istnieje, wprowadź inny numer wpisu."));
+    return PostErrorAction::Abandon;
 }
 
 void TDANE::TAUTOAfterScroll()

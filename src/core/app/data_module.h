@@ -27,6 +27,14 @@ public:
     // Month statuses of the current vehicle from its summary rows.
     void ObliczMiesiace();
 
+    // Rules of the registers: every write through the views fires them, whoever writes.
+    void TTRASADATAChange();
+    void TTRASALKMChange();
+    void TTRASAOPIS1Change();
+    void TKOSZTYDATAChange();
+    // A duplicate entry number is told and the save abandoned, the record staying in editing.
+    PostErrorAction registerPostError(const StoreError& error);
+
     // The main window's FormCreate, run after every vehicle move once the window exists.
     std::function<void()> FormCreateHook;
 
