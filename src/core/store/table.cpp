@@ -334,7 +334,9 @@ bool Table::readOnlyFile() const
 
 void Table::flushBuffers()
 {
-    if (!m_conn) return;
+    // Inside a transaction nothing is on disk before its commit; flushing pages there would
+    // only write them twice.
+    if (!m_conn || m_conn->transactionDepth() > 0) return;
     const int rc = sqlite3_db_cacheflush(m_conn->db());
     if (rc != SQLITE_OK) m_conn->fail(rc, QStringLiteral("Zapis tabeli %1 na dysk").arg(m_name));
 }
@@ -1176,6 +1178,28 @@ void Table::doPost()
 // it any more; the cursor follows the row when it stays visible.
 void Table::placeRow(Row&& row, int oldRowIndex, int fallbackPos)
 {
+    // An edit that leaves the record where the order has it is the common case (a loop over a
+    // register saving rates or values): replace the row where it stands.
+    if (oldRowIndex >= 0 && matchesMaster(row.values) && inRange(row.values)) {
+        const size_t i = size_t(oldRowIndex);
+        const bool afterPrev = i == 0 || compareRows(m_rows[i - 1], row) < 0;
+        const bool beforeNext = i + 1 >= m_rows.size() || compareRows(row, m_rows[i + 1]) < 0;
+        if (afterPrev && beforeNext) {
+            row.accepted = accepts(row.values);
+            const bool visibilityChanged = m_filtered && row.accepted != m_rows[i].accepted;
+            m_rows[i] = std::move(row);
+            int pos = oldRowIndex;
+            if (m_filtered) {
+                if (visibilityChanged) rebuildVisible(false);
+                pos = m_rows[i].accepted
+                          ? int(std::lower_bound(m_visible.begin(), m_visible.end(), oldRowIndex) - m_visible.begin())
+                          : -1;
+            }
+            setPosition(pos >= 0 ? pos : fallbackPos);
+            m_bof = m_eof = visibleCount() == 0;
+            return;
+        }
+    }
     if (oldRowIndex >= 0) m_rows.erase(m_rows.begin() + oldRowIndex);
     int at = -1;
     if (matchesMaster(row.values) && inRange(row.values)) {
