@@ -5,7 +5,7 @@
 namespace dromak::ui {
 
 // A window of the program shown modally or not: however it is closed (its close box, Escape, a
-// button), FormClose runs first and FormHide after it is hidden.
+// button), FormCloseQuery may keep it open, FormClose runs before it goes and FormHide after.
 class Form : public QDialog {
     Q_OBJECT
 
@@ -14,11 +14,14 @@ public:
 
     void done(int result) override
     {
+        if (!FormCloseQuery()) return;
         FormClose();
         QDialog::done(result);
     }
 
 protected:
+    // False keeps the window open (what was typed could not be saved yet).
+    virtual bool FormCloseQuery() { return true; }
     virtual void FormClose() {}
     virtual void FormHide() {}
     void hideEvent(QHideEvent* event) override

@@ -3,10 +3,13 @@
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
 #include "core/app/month_state.h"
+#include "core/registers/renumbering.h"
 #include "ui/app/colours.h"
 #include "ui/app/help_window.h"
+#include "ui/registers/cost_entry_window.h"
 #include "ui/registers/dictionary_windows.h"
 #include "ui/registers/rates_window.h"
+#include "ui/registers/trip_entry_window.h"
 #include "ui/registers/vehicles_window.h"
 #include "ui/widgets/colour_button.h"
 #include "ui/app/columns.h"
@@ -119,7 +122,8 @@ void TWEXF::buildMenus()
     addItem(zadania, QStringLiteral("KM"), u8("Księgowanie miesięczne"));
     addItem(zadania, QStringLiteral("OM"), u8("Odksięgowanie miesiaca"));
     addItem(zadania, QStringLiteral("Zestawieniedanych1"), QStringLiteral("Zestawienie zbiorcze"));
-    addItem(zadania, QStringLiteral("Aktualizacjastawekwewidencji1"), QStringLiteral("Przeliczenie wg aktualnej stawki"));
+    addItem(zadania, QStringLiteral("Aktualizacjastawekwewidencji1"), QStringLiteral("Przeliczenie wg aktualnej stawki"),
+            &TWEXF::Aktualizacjastawekwewidencji1Click);
 
     QMenu* slowniki = bar->addMenu(u8("Słowniki"));
     slowniki->setObjectName(QStringLiteral("Sowniki1"));
@@ -177,18 +181,19 @@ void TWEXF::buildToolbar()
         const char* caption;
         const char* hint;
         bool separatorAfter;
+        void (TWEXF::*handler)();
     };
     const Button buttons[] = {
-        {"ToolButton1", "NOWA TRASA", "Nowy wpis do ewidencji przebiegu pojazdu", false},
-        {"ToolButton3", "EDYCJA TRASY", "Edycja wpisu ewidencji przebiegu pojazdu.", false},
-        {"ToolButton14", "KOPIUJ TRASA", "Kopiowanie oznaczonej trasy", true},
-        {"ToolButton10", "KASOWANIE TRASY", "Kasowanie wpisu ewidencji przebiegu pojazdu", true},
-        {"ToolButton5", "NOWY KOSZT", "Nowy wpis do Ewidencji kosztów eksploatacji", false},
-        {"ToolButton6", "EDYCJA KOSZTY", "Edycja wpisu w Ewidencji kosztów eksploatacji", false},
-        {"ToolButton15", "KOPIUJ KOSZT", "kopiowanie oznaczonego wydatku", true},
-        {"ToolButton13", "KASOWANIE KOSZTY", "Kasowanie wpisu Ewidencji kosztów eksploatacji", true},
-        {"ToolButton7", "SUMY", "Zestawienie sumaryczne", true},
-        {"ToolButton9", "ZMIANA ROKU", "Zmiana roku", false},
+        {"ToolButton1", "NOWA TRASA", "Nowy wpis do ewidencji przebiegu pojazdu", false, &TWEXF::ToolButton1Click},
+        {"ToolButton3", "EDYCJA TRASY", "Edycja wpisu ewidencji przebiegu pojazdu.", false, &TWEXF::ToolButton3Click},
+        {"ToolButton14", "KOPIUJ TRASA", "Kopiowanie oznaczonej trasy", true, &TWEXF::ToolButton14Click},
+        {"ToolButton10", "KASOWANIE TRASY", "Kasowanie wpisu ewidencji przebiegu pojazdu", true, &TWEXF::ToolButton10Click},
+        {"ToolButton5", "NOWY KOSZT", "Nowy wpis do Ewidencji kosztów eksploatacji", false, &TWEXF::ToolButton5Click},
+        {"ToolButton6", "EDYCJA KOSZTY", "Edycja wpisu w Ewidencji kosztów eksploatacji", false, &TWEXF::ToolButton6Click},
+        {"ToolButton15", "KOPIUJ KOSZT", "kopiowanie oznaczonego wydatku", true, &TWEXF::ToolButton15Click},
+        {"ToolButton13", "KASOWANIE KOSZTY", "Kasowanie wpisu Ewidencji kosztów eksploatacji", true, &TWEXF::ToolButton13Click},
+        {"ToolButton7", "SUMY", "Zestawienie sumaryczne", true, nullptr},
+        {"ToolButton9", "ZMIANA ROKU", "Zmiana roku", false, nullptr},
     };
     for (const Button& b : buttons) {
         QAction* a = m_toolBar->addAction(u8(b.caption));
@@ -196,6 +201,7 @@ void TWEXF::buildToolbar()
         a->setToolTip(u8(b.hint));
         a->setStatusTip(u8(b.hint));
         if (QWidget* w = m_toolBar->widgetForAction(a)) w->setObjectName(QString::fromLatin1(b.name) + QStringLiteral("Button"));
+        if (b.handler) connect(a, &QAction::triggered, this, b.handler);
         if (b.separatorAfter) m_toolBar->addSeparator();
     }
 
@@ -314,6 +320,7 @@ void TWEXF::buildRegisterGrids(QWidget* host)
     m_trips->setCellColor([this](int row, int, bool hl) { return DBTRASAPaintColumnCell(row, hl); });
     m_trips->setTitleClick([this](int c) { DBTRASATitleClick(c); });
     m_trips->setFixedWidth(630);
+    connect(m_trips, &DataGrid::rowDoubleClicked, this, &TWEXF::ToolButton3Click);
     m_trips->setContextMenuPolicy(Qt::CustomContextMenu);
     m_ptrasa = buildGridMenu(QStringLiteral("PTRASA"), 1);
     connect(m_trips, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -338,6 +345,7 @@ void TWEXF::buildRegisterGrids(QWidget* host)
     m_costs->setTable(&m_dane.TKOSZTY);
     m_costs->setCellColor([this](int row, int, bool hl) { return DBKOSZTYPaintColumnCell(row, hl); });
     m_costs->setTitleClick([this](int c) { DBKOSZTYTitleClick(c); });
+    connect(m_costs, &DataGrid::rowDoubleClicked, this, &TWEXF::ToolButton6Click);
     m_costs->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pkoszty = buildGridMenu(QStringLiteral("PKOSZTY"), 2);
     connect(m_costs, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -351,13 +359,19 @@ QMenu* TWEXF::buildGridMenu(const QString& name, int suffix)
     auto* menu = new QMenu(this);
     menu->setObjectName(name);
     const QString n = QString::number(suffix);
-    addItem(menu, QStringLiteral("Nowyzapis") + n, QStringLiteral("Nowy zapis"));
-    addItem(menu, QStringLiteral("Edytujzapis") + n, QStringLiteral("Edytuj zapis"));
-    addItem(menu, QStringLiteral("Kopiujzapis") + n, QStringLiteral("Kopiuj zapis"));
+    const bool trips = suffix == 1;
+    addItem(menu, QStringLiteral("Nowyzapis") + n, QStringLiteral("Nowy zapis"),
+            trips ? &TWEXF::ToolButton1Click : &TWEXF::ToolButton5Click);
+    addItem(menu, QStringLiteral("Edytujzapis") + n, QStringLiteral("Edytuj zapis"),
+            trips ? &TWEXF::ToolButton3Click : &TWEXF::ToolButton6Click);
+    addItem(menu, QStringLiteral("Kopiujzapis") + n, QStringLiteral("Kopiuj zapis"),
+            trips ? &TWEXF::ToolButton14Click : &TWEXF::ToolButton15Click);
     menu->addSeparator();
-    addItem(menu, QStringLiteral("Anulujzapis") + n, QStringLiteral("Anuluj zapis"));
+    addItem(menu, QStringLiteral("Anulujzapis") + n, QStringLiteral("Anuluj zapis"),
+            trips ? &TWEXF::ToolButton10Click : &TWEXF::ToolButton13Click);
     menu->addSeparator();
-    addItem(menu, QStringLiteral("Przenumeruj") + n, QStringLiteral("Przenumeruj"));
+    addItem(menu, QStringLiteral("Przenumeruj") + n, QStringLiteral("Przenumeruj"),
+            trips ? &TWEXF::Przenumeruj1Click : &TWEXF::Przenumeruj2Click);
     return menu;
 }
 
@@ -417,7 +431,9 @@ void TWEXF::M01Click(QObject* sender)
     action(QStringLiteral("KM"))->setEnabled(miesiace::ksiegowanieMiesieczne(s));
     action(QStringLiteral("OM"))->setEnabled(miesiace::odksiegowanie(s));
 
-    if (onMonthSelection) onMonthSelection();
+    // The entry windows offer only the months still open.
+    if (m_wexf1) m_wexf1->ustawMiesiace();
+    if (m_wexf2) m_wexf2->ustawMiesiace();
 
     const bool posted = miesiace::zaksiegowany(s);
     setStatusPanel(3, posted ? QStringLiteral("miesiąc zaksięgowany") : QString());
@@ -502,19 +518,28 @@ void TWEXF::Stawki1Click()
 
 void TWEXF::Sownikopisutrasy1Click()
 {
-    if (!m_wexf6) m_wexf6 = new TWEXF6(m_context, this);
+    if (!m_wexf6) {
+        m_wexf6 = new TWEXF6(m_context, this);
+        m_wexf6->onClosed = [this] { refillEntryLists(); };
+    }
     m_wexf6->exec();
 }
 
 void TWEXF::Sownikopisuceluwyjazdu1Click()
 {
-    if (!m_wexf7) m_wexf7 = new TWEXF7(m_context, this);
+    if (!m_wexf7) {
+        m_wexf7 = new TWEXF7(m_context, this);
+        m_wexf7->onClosed = [this] { refillEntryLists(); };
+    }
     m_wexf7->exec();
 }
 
 void TWEXF::Sownikopisuwydatku1Click()
 {
-    if (!m_wexf8) m_wexf8 = new TWEXF8(m_context, this);
+    if (!m_wexf8) {
+        m_wexf8 = new TWEXF8(m_context, this);
+        m_wexf8->onClosed = [this] { refillEntryLists(); };
+    }
     m_wexf8->exec();
 }
 
@@ -534,6 +559,131 @@ void TWEXF::Oprogramie1Click()
     box.setObjectName(QStringLiteral("OProgramie"));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
+}
+
+// ---------------------------------------------------------------------------------------
+// The registers' commands; what they decide lives in the core, here only the windows.
+
+void TWEXF::refillEntryLists()
+{
+    if (m_wexf1) m_wexf1->FormCreate();
+    if (m_wexf2) m_wexf2->FormCreate();
+}
+
+TWEXF1* TWEXF::tripEntryWindow() const
+{
+    return m_wexf1;
+}
+
+TWEXF2* TWEXF::costEntryWindow() const
+{
+    return m_wexf2;
+}
+
+EntryWindow* TWEXF::entryWindow(Rejestr r)
+{
+    if (r == Rejestr::Trasy) {
+        if (!m_wexf1) {
+            m_wexf1 = new TWEXF1(m_context, this);
+            m_wexf1->openRouteDictionary = [this] { Sownikopisutrasy1Click(); };
+            m_wexf1->openPurposeDictionary = [this] { Sownikopisuceluwyjazdu1Click(); };
+        }
+        return m_wexf1;
+    }
+    if (!m_wexf2) {
+        m_wexf2 = new TWEXF2(m_context, this);
+        m_wexf2->openExpenseDictionary = [this] { Sownikopisuwydatku1Click(); };
+    }
+    return m_wexf2;
+}
+
+bool TWEXF::closeEditWindow(Rejestr r)
+{
+    EntryWindow* w = nullptr;
+    if (r == Rejestr::Trasy)
+        w = m_wexf1;
+    else
+        w = m_wexf2;
+    if (!w || !w->isVisible()) return true;
+    // A shown window cannot turn modal; closing it also settles what it was editing.
+    w->close();
+    return !w->isVisible();
+}
+
+void TWEXF::newEntry(Rejestr r)
+{
+    if (!closeEditWindow(r)) return;
+    if (rejestr::nowy(m_dane, r)) entryWindow(r)->exec();
+}
+
+void TWEXF::editEntry(Rejestr r)
+{
+    if (!rejestr::edycja(m_dane, r)) return;
+    EntryWindow* w = entryWindow(r);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void TWEXF::copyEntry(Rejestr r)
+{
+    if (!closeEditWindow(r)) return;
+    if (rejestr::kopiuj(m_dane, r)) entryWindow(r)->exec();
+}
+
+void TWEXF::ToolButton1Click()
+{
+    newEntry(Rejestr::Trasy);
+}
+
+void TWEXF::ToolButton3Click()
+{
+    editEntry(Rejestr::Trasy);
+}
+
+void TWEXF::ToolButton14Click()
+{
+    copyEntry(Rejestr::Trasy);
+}
+
+void TWEXF::ToolButton10Click()
+{
+    rejestr::kasuj(m_dane, Rejestr::Trasy);
+}
+
+void TWEXF::ToolButton5Click()
+{
+    newEntry(Rejestr::Koszty);
+}
+
+void TWEXF::ToolButton6Click()
+{
+    editEntry(Rejestr::Koszty);
+}
+
+void TWEXF::ToolButton15Click()
+{
+    copyEntry(Rejestr::Koszty);
+}
+
+void TWEXF::ToolButton13Click()
+{
+    rejestr::kasuj(m_dane, Rejestr::Koszty);
+}
+
+void TWEXF::Przenumeruj1Click()
+{
+    Przenumeruj(m_dane, Rejestr::Trasy);
+}
+
+void TWEXF::Przenumeruj2Click()
+{
+    Przenumeruj(m_dane, Rejestr::Koszty);
+}
+
+void TWEXF::Aktualizacjastawekwewidencji1Click()
+{
+    Aktualizacjastawekwewidencji(m_dane);
 }
 
 } // namespace dromak::ui

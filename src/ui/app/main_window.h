@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/registers/register_commands.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 class QAction;
@@ -31,6 +32,9 @@ class TWEXF6;
 class TWEXF7;
 class TWEXF8;
 class HelpWindow;
+class EntryWindow;
+class TWEXF1;
+class TWEXF2;
 
 // The main window: the vehicle strip, the month panel and both registers of the current
 // vehicle, and every command of the program in its menus, toolbar and grid menus.
@@ -57,6 +61,19 @@ public:
     void SpeedButton1Click();
     void niemaClick();
 
+    // The trip register: new, edit, copy, delete; then the same for costs.
+    void ToolButton1Click();
+    void ToolButton3Click();
+    void ToolButton14Click();
+    void ToolButton10Click();
+    void ToolButton5Click();
+    void ToolButton6Click();
+    void ToolButton15Click();
+    void ToolButton13Click();
+    void Przenumeruj1Click();
+    void Przenumeruj2Click();
+    void Aktualizacjastawekwewidencji1Click();
+
     void Opispojazdu1Click();
     void Stawki1Click();
     void Sownikopisutrasy1Click();
@@ -69,10 +86,10 @@ public:
     [[nodiscard]] QString statusPanel(int index) const;
     [[nodiscard]] QAction* action(const QString& name) const;
     [[nodiscard]] TWEXF6* routeDictionary() const;
+    // The entry windows once they have been used, else null.
+    [[nodiscard]] TWEXF1* tripEntryWindow() const;
+    [[nodiscard]] TWEXF2* costEntryWindow() const;
     [[nodiscard]] bool zakShown() const;
-
-    // Run after every month selection, for the entry windows' month lists.
-    std::function<void()> onMonthSelection;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -85,6 +102,14 @@ private:
     QWidget* buildMonthPanel();
     void buildRegisterGrids(QWidget* host);
     QMenu* buildGridMenu(const QString& name, int suffix);
+    // The entry window of a register, made on first use.
+    EntryWindow* entryWindow(Rejestr r);
+    // A new or copied entry opens modally: a shown edit window of the register goes first.
+    bool closeEditWindow(Rejestr r);
+    void newEntry(Rejestr r);
+    void editEntry(Rejestr r);
+    void copyEntry(Rejestr r);
+    void refillEntryLists();
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, void (TWEXF::*handler)() = nullptr);
     std::optional<QColor> stripe(Table& table, int row, bool highlighted) const;
     void setStatusPanel(int index, const QString& text);
@@ -104,6 +129,8 @@ private:
     QMenu* m_pkoszty = nullptr;
     std::array<QLabel*, 4> m_panels{};
 
+    QPointer<TWEXF1> m_wexf1;
+    QPointer<TWEXF2> m_wexf2;
     QPointer<TWEXF4> m_wexf4;
     QPointer<TWEXF5> m_wexf5;
     QPointer<TWEXF6> m_wexf6;

@@ -263,7 +263,10 @@ void DbComboBox::keyPressEvent(QKeyEvent* event)
 
 bool DbComboBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonDblClick) Q_EMIT doubleClicked();
+    // Told after the event is done with: a handler that opens a modal window would otherwise
+    // get the same double click delivered again when that window closes.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonDblClick)
+        QMetaObject::invokeMethod(this, &DbComboBox::doubleClicked, Qt::QueuedConnection);
     if (watched == this && event->type() == QEvent::Wheel && m_dataReadOnly) return true;
     return QComboBox::eventFilter(watched, event);
 }

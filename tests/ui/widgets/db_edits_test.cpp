@@ -148,6 +148,8 @@ TEST_F(DbEditTest, ComboBoxTakesTypedTextAndReportsDoubleClicks)
     int doubleClicks = 0;
     QObject::connect(&box, &DbComboBox::doubleClicked, [&] { ++doubleClicks; });
     mouse(box.lineEdit(), QEvent::MouseButtonDblClick, QPoint(5, 5));
+    EXPECT_EQ(doubleClicks, 0);  // told once the event is done with
+    QCoreApplication::processEvents();
     EXPECT_EQ(doubleClicks, 1);
 }
 
