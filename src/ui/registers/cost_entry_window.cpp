@@ -22,22 +22,9 @@ TWEXF2::TWEXF2(AppContext& context, QWidget* parent)
     m_kind = box("EOPISKOSZT", QStringLiteral("OPIS1"));
     DbEdit* value = edit("DBEdit7", QStringLiteral("WARTOSC"));
     DbEdit* remarks = edit("DBEdit8", QStringLiteral("UWAGI1"));
-    // Queued: a modal loop run while the double click is still being delivered gets the same
-    // click delivered again, and the dictionary would open twice.
-    connect(m_kind, &DbComboBox::doubleClicked, this, &TWEXF2::EOPISKOSZTDblClick, Qt::QueuedConnection);
+    connect(m_kind, &DbComboBox::doubleClicked, this, &TWEXF2::EOPISKOSZTDblClick);
 
-    auto* grid = new QGridLayout;
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->addWidget(label(QStringLiteral("Numer wpisu :"), m_lp), 0, 0);
-    grid->addWidget(m_lp, 0, 1);
-    grid->addWidget(label(QStringLiteral("Miesiąc księgowania"), m_mc), 0, 2);
-    grid->addWidget(m_mc, 0, 3);
-    auto* date = new QHBoxLayout;
-    date->addWidget(m_data, 1);
-    date->addWidget(m_calendar);
-    grid->addWidget(label(QStringLiteral("Data dokumentu :"), m_data), 1, 0);
-    grid->addLayout(date, 1, 1);
+    QGridLayout* grid = headerGrid(QStringLiteral("Data dokumentu :"));
     grid->addWidget(label(QStringLiteral("Numer dokumentu :"), number), 2, 0);
     grid->addWidget(number, 2, 1, 1, 3);
     grid->addWidget(label(QStringLiteral("Określenie (rodzaj) poniesionego wydatku"), m_kind), 3, 0, 1, 4);

@@ -1,5 +1,8 @@
 #include "ui/registers/entry_window.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
 #include "core/app/month_state.h"
@@ -146,6 +149,23 @@ void EntryWindow::SpeedButton7Click()
     m_picker->move(pos() + m_calendar->mapTo(this, QPoint(0, 0)) + QPoint(5, 30));
     m_picker->exec();
     if (m_picker->lastPickValid()) rejestr::ustawDate(dane(), m_rejestr, m_picker->WybranaData);
+}
+
+QGridLayout* EntryWindow::headerGrid(const QString& dateCaption)
+{
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->addWidget(label(QStringLiteral("Numer wpisu :"), m_lp), 0, 0);
+    grid->addWidget(m_lp, 0, 1);
+    grid->addWidget(label(QStringLiteral("Miesiąc księgowania"), m_mc), 0, 2);
+    grid->addWidget(m_mc, 0, 3);
+    auto* date = new QHBoxLayout;
+    date->addWidget(m_data, 1);
+    date->addWidget(m_calendar);
+    grid->addWidget(label(dateCaption, m_data), 1, 0);
+    grid->addLayout(date, 1, 1);
+    return grid;
 }
 
 } // namespace dromak::ui

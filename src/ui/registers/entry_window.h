@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -52,6 +53,9 @@ protected:
     DbEdit* edit(const char* name, const QString& field);
     DbComboBox* box(const char* name, const QString& field);
     [[nodiscard]] QLabel* label(const QString& text, QWidget* buddy);
+    // The rows both windows start with: number and posting month, then the date with the
+    // calendar button under its own caption.
+    [[nodiscard]] QGridLayout* headerGrid(const QString& dateCaption);
     // New items for a box without losing the text it shows (a refill would pick the first item).
     static void wypelnij(QComboBox* box, const QStringList& items);
     // One field of every row of a dictionary, in its order; its cursor stays where it is.

@@ -26,23 +26,10 @@ TWEXF1::TWEXF1(AppContext& context, QWidget* parent)
     DbEdit* km = edit("DBEdit8", QStringLiteral("LKM"));
     DbEdit* rate = edit("DBEdit9", QStringLiteral("STAWKA"));
     DbEdit* value = edit("DBEdit10", QStringLiteral("WARTOSC"));
-    // Queued: a modal loop run while the double click is still being delivered gets the same
-    // click delivered again, and the dictionary would open twice.
-    connect(m_route, &DbComboBox::doubleClicked, this, &TWEXF1::EOPISTRASADblClick, Qt::QueuedConnection);
-    connect(m_purpose, &DbComboBox::doubleClicked, this, &TWEXF1::EOPISCELDblClick, Qt::QueuedConnection);
+    connect(m_route, &DbComboBox::doubleClicked, this, &TWEXF1::EOPISTRASADblClick);
+    connect(m_purpose, &DbComboBox::doubleClicked, this, &TWEXF1::EOPISCELDblClick);
 
-    auto* grid = new QGridLayout;
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->addWidget(label(QStringLiteral("Numer wpisu :"), m_lp), 0, 0);
-    grid->addWidget(m_lp, 0, 1);
-    grid->addWidget(label(QStringLiteral("Miesiąc księgowania"), m_mc), 0, 2);
-    grid->addWidget(m_mc, 0, 3);
-    auto* date = new QHBoxLayout;
-    date->addWidget(m_data, 1);
-    date->addWidget(m_calendar);
-    grid->addWidget(label(QStringLiteral("Data  wyjazdu :"), m_data), 1, 0);
-    grid->addLayout(date, 1, 1);
+    QGridLayout* grid = headerGrid(QStringLiteral("Data  wyjazdu :"));
     grid->addWidget(label(QStringLiteral("Opis trasy wyjazdu :"), m_route), 2, 0);
     grid->addWidget(m_route, 2, 1, 1, 3);
     grid->addWidget(route2, 3, 1, 1, 3);
