@@ -67,4 +67,26 @@ public:
     void Stop() override {}
 };
 
+// Passes progress on to a port chosen later: the program starts before its progress window
+// exists, and every part of it keeps the one port it was given.
+class ProgressRelay final : public ProgressPort {
+public:
+    void setTarget(ProgressPort* target) { m_target = target; }
+    void Start(const QString& tytul, int maximum) override
+    {
+        if (m_target) m_target->Start(tytul, maximum);
+    }
+    void Postep() override
+    {
+        if (m_target) m_target->Postep();
+    }
+    void Stop() override
+    {
+        if (m_target) m_target->Stop();
+    }
+
+private:
+    ProgressPort* m_target = nullptr;
+};
+
 } // namespace dromak

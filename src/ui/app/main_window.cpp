@@ -6,6 +6,7 @@
 #include "core/registers/renumbering.h"
 #include "ui/app/colours.h"
 #include "ui/app/help_window.h"
+#include "ui/print/print_parameters_window.h"
 #include "ui/registers/cost_entry_window.h"
 #include "ui/registers/dictionary_windows.h"
 #include "ui/registers/rates_window.h"
@@ -147,7 +148,8 @@ void TWEXF::buildMenus()
 
     QMenu* parametry = bar->addMenu(QStringLiteral("Parametry"));
     parametry->setObjectName(QStringLiteral("Parametry1"));
-    addItem(parametry, QStringLiteral("Parametrywydruku1"), QStringLiteral("Parametry wydruku"));
+    addItem(parametry, QStringLiteral("Parametrywydruku1"), QStringLiteral("Parametry wydruku"),
+            &TWEXF::Parametrywydruku1Click);
     parametry->addSeparator();
     addItem(parametry, QStringLiteral("DaneoFirmie1"), QStringLiteral("Dane o Firmie"));
     parametry->addSeparator();
@@ -547,6 +549,12 @@ void TWEXF::Pomocnik1Click()
 {
     if (!m_help) m_help = new HelpWindow(this);
     m_help->showTopic(1);
+}
+
+void TWEXF::Parametrywydruku1Click()
+{
+    if (!m_wexf10) m_wexf10 = new TWexF10(m_context, this);
+    m_wexf10->exec();
 }
 
 void TWEXF::Oprogramie1Click()

@@ -32,6 +32,7 @@ class TWEXF6;
 class TWEXF7;
 class TWEXF8;
 class HelpWindow;
+class TWexF10;
 class EntryWindow;
 class TWEXF1;
 class TWEXF2;
@@ -81,6 +82,7 @@ public:
     void Sownikopisuwydatku1Click();
     void Pomocnik1Click();
     void Oprogramie1Click();
+    void Parametrywydruku1Click();
 
     [[nodiscard]] ColourButton* monthButton(int month) const { return m_months[size_t(month)]; }
     [[nodiscard]] QString statusPanel(int index) const;
@@ -137,6 +139,7 @@ private:
     QPointer<TWEXF7> m_wexf7;
     QPointer<TWEXF8> m_wexf8;
     QPointer<HelpWindow> m_help;
+    QPointer<TWexF10> m_wexf10;
 };
 
 } // namespace dromak::ui

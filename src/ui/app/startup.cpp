@@ -4,6 +4,7 @@
 #include "core/app/utils.h"
 #include "ui/app/main_window.h"
 #include "ui/app/splash_window.h"
+#include "ui/print/progress_window.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -25,6 +26,8 @@ Startup::Startup(const QStringList& arguments, const QString& programDir, const 
 
 Startup::~Startup()
 {
+    m_progress.setTarget(nullptr);
+    m_praca.reset();
     m_main.reset();
 }
 
@@ -55,6 +58,8 @@ bool Startup::run()
         m_steps << zero.value();
     }
     if (!ctx.state.PrzerwijStart) {
+        m_praca = std::make_unique<TPRACA>(m_main.get());
+        m_progress.setTarget(m_praca.get());
         zero.advance(33);
         m_steps << zero.value();
     }

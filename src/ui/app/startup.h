@@ -11,7 +11,7 @@
 namespace dromak::ui {
 
 class TWEXF;
-class ProgressWindow;
+class TPRACA;
 
 // One run of the program: the start-up sequence and what it leaves for the message loop.
 class Startup {
@@ -25,13 +25,15 @@ public:
     bool run();
     [[nodiscard]] TWEXF* mainWindow() const { return m_main.get(); }
     [[nodiscard]] AppContext& context() { return *m_context; }
+    [[nodiscard]] TPRACA* progressWindow() const { return m_praca.get(); }
     // Progress values the splash went through, for those who watch.
     [[nodiscard]] const QList<int>& splashSteps() const { return m_steps; }
 
 private:
     SystemClock m_systemClock;
     MessageBoxPort m_boxes;
-    SilentProgressPort m_progress;
+    ProgressRelay m_progress;
+    std::unique_ptr<TPRACA> m_praca;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<TWEXF> m_main;
     QList<int> m_steps;
