@@ -7,6 +7,7 @@
 #include "ui/app/colours.h"
 #include "ui/app/help_window.h"
 #include "ui/print/print_parameters_window.h"
+#include "ui/years/year_change_window.h"
 #include "ui/registers/cost_entry_window.h"
 #include "ui/registers/dictionary_windows.h"
 #include "ui/registers/rates_window.h"
@@ -153,7 +154,7 @@ void TWEXF::buildMenus()
     parametry->addSeparator();
     addItem(parametry, QStringLiteral("DaneoFirmie1"), QStringLiteral("Dane o Firmie"));
     parametry->addSeparator();
-    addItem(parametry, QStringLiteral("Zmianaroku1"), QStringLiteral("Zmiana roku"));
+    addItem(parametry, QStringLiteral("Zmianaroku1"), QStringLiteral("Zmiana roku"), &TWEXF::Zmianaroku1Click);
     addItem(parametry, QStringLiteral("Otwarcieroku1"), QStringLiteral("Otwarcie roku"));
     parametry->addSeparator();
     addItem(parametry, QStringLiteral("Export1"), QStringLiteral("Export"));
@@ -195,7 +196,7 @@ void TWEXF::buildToolbar()
         {"ToolButton15", "KOPIUJ KOSZT", "kopiowanie oznaczonego wydatku", true, &TWEXF::ToolButton15Click},
         {"ToolButton13", "KASOWANIE KOSZTY", "Kasowanie wpisu Ewidencji kosztów eksploatacji", true, &TWEXF::ToolButton13Click},
         {"ToolButton7", "SUMY", "Zestawienie sumaryczne", true, nullptr},
-        {"ToolButton9", "ZMIANA ROKU", "Zmiana roku", false, nullptr},
+        {"ToolButton9", "ZMIANA ROKU", "Zmiana roku", false, &TWEXF::Zmianaroku1Click},
     };
     for (const Button& b : buttons) {
         QAction* a = m_toolBar->addAction(u8(b.caption));
@@ -555,6 +556,21 @@ void TWEXF::Parametrywydruku1Click()
 {
     if (!m_wexf10) m_wexf10 = new TWexF10(m_context, this);
     m_wexf10->exec();
+}
+
+void TWEXF::Zmianaroku1Click()
+{
+    if (!m_wexf11) m_wexf11 = new TWEXF11(m_context, *this, this);
+    m_wexf11->exec();
+}
+
+void TWEXF::przemalujMiesiace()
+{
+    const SessionState& s = m_context.state;
+    for (int m = 1; m <= 13; ++m) {
+        m_months[size_t(m)]->setColour(kolory::miesiaca(s.KolorMiesiaca[size_t(m)]));
+        m_months[size_t(m)]->setBold(false);
+    }
 }
 
 void TWEXF::Oprogramie1Click()

@@ -33,6 +33,7 @@ class TWEXF7;
 class TWEXF8;
 class HelpWindow;
 class TWexF10;
+class TWEXF11;
 class EntryWindow;
 class TWEXF1;
 class TWEXF2;
@@ -83,6 +84,9 @@ public:
     void Pomocnik1Click();
     void Oprogramie1Click();
     void Parametrywydruku1Click();
+    void Zmianaroku1Click();
+    // Every month button in the colour of its month, none bold (after the year changed).
+    void przemalujMiesiace();
 
     [[nodiscard]] ColourButton* monthButton(int month) const { return m_months[size_t(month)]; }
     [[nodiscard]] QString statusPanel(int index) const;
@@ -140,6 +144,7 @@ private:
     QPointer<TWEXF8> m_wexf8;
     QPointer<HelpWindow> m_help;
     QPointer<TWexF10> m_wexf10;
+    QPointer<TWEXF11> m_wexf11;
 };
 
 } // namespace dromak::ui
