@@ -7,6 +7,7 @@
 #include "ui/app/colours.h"
 #include "ui/app/help_window.h"
 #include "ui/print/print_parameters_window.h"
+#include "ui/years/new_year_window.h"
 #include "ui/years/year_change_window.h"
 #include "ui/registers/cost_entry_window.h"
 #include "ui/registers/dictionary_windows.h"
@@ -155,7 +156,7 @@ void TWEXF::buildMenus()
     addItem(parametry, QStringLiteral("DaneoFirmie1"), QStringLiteral("Dane o Firmie"));
     parametry->addSeparator();
     addItem(parametry, QStringLiteral("Zmianaroku1"), QStringLiteral("Zmiana roku"), &TWEXF::Zmianaroku1Click);
-    addItem(parametry, QStringLiteral("Otwarcieroku1"), QStringLiteral("Otwarcie roku"));
+    addItem(parametry, QStringLiteral("Otwarcieroku1"), QStringLiteral("Otwarcie roku"), &TWEXF::Otwarcieroku1Click);
     parametry->addSeparator();
     addItem(parametry, QStringLiteral("Export1"), QStringLiteral("Export"));
     addItem(parametry, QStringLiteral("Import1"), QStringLiteral("Import"));
@@ -562,6 +563,12 @@ void TWEXF::Zmianaroku1Click()
 {
     if (!m_wexf11) m_wexf11 = new TWEXF11(m_context, *this, this);
     m_wexf11->exec();
+}
+
+void TWEXF::Otwarcieroku1Click()
+{
+    if (!m_rokf) m_rokf = new TROKF(m_context, this);
+    m_rokf->exec();
 }
 
 void TWEXF::przemalujMiesiace()

@@ -34,6 +34,7 @@ class TWEXF8;
 class HelpWindow;
 class TWexF10;
 class TWEXF11;
+class TROKF;
 class EntryWindow;
 class TWEXF1;
 class TWEXF2;
@@ -85,6 +86,7 @@ public:
     void Oprogramie1Click();
     void Parametrywydruku1Click();
     void Zmianaroku1Click();
+    void Otwarcieroku1Click();
     // Every month button in the colour of its month, none bold (after the year changed).
     void przemalujMiesiace();
 
@@ -145,6 +147,7 @@ private:
     QPointer<HelpWindow> m_help;
     QPointer<TWexF10> m_wexf10;
     QPointer<TWEXF11> m_wexf11;
+    QPointer<TROKF> m_rokf;
 };
 
 } // namespace dromak::ui
