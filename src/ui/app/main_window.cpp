@@ -6,6 +6,7 @@
 #include "core/registers/renumbering.h"
 #include "ui/app/colours.h"
 #include "ui/app/help_window.h"
+#include "ui/maintenance/index_repair_window.h"
 #include "ui/print/print_parameters_window.h"
 #include "ui/years/new_year_window.h"
 #include "ui/years/year_change_window.h"
@@ -162,7 +163,7 @@ void TWEXF::buildMenus()
     addItem(parametry, QStringLiteral("Import1"), QStringLiteral("Import"));
     parametry->addSeparator();
     addItem(parametry, QStringLiteral("ArchiwowanieOdtwarzanie1"), QStringLiteral("Archiwowanie / Odtwarzanie"));
-    addItem(parametry, QStringLiteral("Naprawaindeksw1"), u8("Naprawa indeksów"));
+    addItem(parametry, QStringLiteral("Naprawaindeksw1"), u8("Naprawa indeksów"), &TWEXF::Naprawaindeksw1Click);
 
     QMenu* pomoc = bar->addMenu(QStringLiteral("Pomoc"));
     pomoc->setObjectName(QStringLiteral("Pomoc1"));
@@ -569,6 +570,12 @@ void TWEXF::Otwarcieroku1Click()
 {
     if (!m_rokf) m_rokf = new TROKF(m_context, this);
     m_rokf->exec();
+}
+
+void TWEXF::Naprawaindeksw1Click()
+{
+    if (!m_awaria) m_awaria = new TAWARIAF(m_context, this);
+    m_awaria->exec();
 }
 
 void TWEXF::przemalujMiesiace()

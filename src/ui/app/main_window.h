@@ -35,6 +35,7 @@ class HelpWindow;
 class TWexF10;
 class TWEXF11;
 class TROKF;
+class TAWARIAF;
 class EntryWindow;
 class TWEXF1;
 class TWEXF2;
@@ -87,6 +88,7 @@ public:
     void Parametrywydruku1Click();
     void Zmianaroku1Click();
     void Otwarcieroku1Click();
+    void Naprawaindeksw1Click();
     // Every month button in the colour of its month, none bold (after the year changed).
     void przemalujMiesiace();
 
@@ -148,6 +150,7 @@ private:
     QPointer<TWexF10> m_wexf10;
     QPointer<TWEXF11> m_wexf11;
     QPointer<TROKF> m_rokf;
+    QPointer<TAWARIAF> m_awaria;
 };
 
 } // namespace dromak::ui
