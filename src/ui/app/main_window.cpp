@@ -3,9 +3,11 @@
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
 #include "core/app/month_state.h"
+#include "core/maintenance/archive.h"
 #include "core/registers/renumbering.h"
 #include "ui/app/colours.h"
 #include "ui/app/help_window.h"
+#include "ui/maintenance/archive_window.h"
 #include "ui/maintenance/index_repair_window.h"
 #include "ui/print/print_parameters_window.h"
 #include "ui/years/new_year_window.h"
@@ -162,7 +164,8 @@ void TWEXF::buildMenus()
     addItem(parametry, QStringLiteral("Export1"), QStringLiteral("Export"));
     addItem(parametry, QStringLiteral("Import1"), QStringLiteral("Import"));
     parametry->addSeparator();
-    addItem(parametry, QStringLiteral("ArchiwowanieOdtwarzanie1"), QStringLiteral("Archiwowanie / Odtwarzanie"));
+    addItem(parametry, QStringLiteral("ArchiwowanieOdtwarzanie1"), QStringLiteral("Archiwowanie / Odtwarzanie"),
+            &TWEXF::ArchiwowanieOdtwarzanie1Click);
     addItem(parametry, QStringLiteral("Naprawaindeksw1"), u8("Naprawa indeksów"), &TWEXF::Naprawaindeksw1Click);
 
     QMenu* pomoc = bar->addMenu(QStringLiteral("Pomoc"));
@@ -463,7 +466,8 @@ void TWEXF::showEvent(QShowEvent* event)
 
 void TWEXF::closeEvent(QCloseEvent* event)
 {
-    // The archive reminder joins here when archiving comes.
+    if (!m_archf) m_archf = new TARCHF(m_context, this);
+    if (SPRAWDZ(m_dane)) m_archf->exec();
     QMainWindow::closeEvent(event);
 }
 
@@ -570,6 +574,12 @@ void TWEXF::Otwarcieroku1Click()
 {
     if (!m_rokf) m_rokf = new TROKF(m_context, this);
     m_rokf->exec();
+}
+
+void TWEXF::ArchiwowanieOdtwarzanie1Click()
+{
+    if (!m_archf) m_archf = new TARCHF(m_context, this);
+    m_archf->exec();
 }
 
 void TWEXF::Naprawaindeksw1Click()

@@ -36,6 +36,7 @@ class TWexF10;
 class TWEXF11;
 class TROKF;
 class TAWARIAF;
+class TARCHF;
 class EntryWindow;
 class TWEXF1;
 class TWEXF2;
@@ -89,6 +90,7 @@ public:
     void Zmianaroku1Click();
     void Otwarcieroku1Click();
     void Naprawaindeksw1Click();
+    void ArchiwowanieOdtwarzanie1Click();
     // Every month button in the colour of its month, none bold (after the year changed).
     void przemalujMiesiace();
 
@@ -151,6 +153,7 @@ private:
     QPointer<TWEXF11> m_wexf11;
     QPointer<TROKF> m_rokf;
     QPointer<TAWARIAF> m_awaria;
+    QPointer<TARCHF> m_archf;
 };
 
 } // namespace dromak::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace dromak {
+
+class TDANE;
+
+// Whether a file is a table file the archive keeps: an extension of two or three characters
+// beginning, exactly as written, with DB, MB, PX, XG or YG.
+[[nodiscard]] bool plikTabeli(const QString& fileName);
+
+// Why a directory cannot hold the archive or be restored from, empty when it can: it must be
+// neither the data directory nor anything inside a year directory or "BAZA", however the path
+// is written (links, "..", a trailing separator).
+[[nodiscard]] QString odmowaLokalizacji(const QString& katalogDanych, const QString& katalog);
+
+// The archive of all years: the table files of the data directory, of the subdirectories of
+// "BAZA" and of the subdirectories of each year directory, copied into the same layout under
+// the archive directory. Files that could not be copied are listed in *pominiete.
+struct WynikArchiwum {
+    bool wykonano = false;
+    QStringList pominiete;
+};
+WynikArchiwum Archiwizuj(TDANE& dane, QString katalog);
+// Brings the archived table files back over the live ones (years whose directories exist) and
+// reopens everything. Every live file is replaced in one step or left as it was.
+WynikArchiwum Odtwarzaj(TDANE& dane, QString katalog);
+
+// Days from the last archiving to today, 0 when either date is no date.
+[[nodiscard]] int dniOdArchiwum(const QString& dzisiaj, const QString& archdata);
+// The reminder when the program closes: true when the user wants to archive now.
+[[nodiscard]] bool SPRAWDZ(TDANE& dane);
+
+} // namespace dromak

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace dromak {
+
+// Copies a file so that the target is either the old file or the complete new one, never a
+// part: the copy goes to a temporary name beside the target, is forced to disk and then renamed
+// over it. A table file of ours is copied through SQLite's backup, which gives a consistent
+// copy even while the program has it open. False with the reason in *error when it failed; the
+// target is then as it was.
+[[nodiscard]] bool copyFileSafely(const QString& from, const QString& to, QString* error = nullptr);
+
+} // namespace dromak
