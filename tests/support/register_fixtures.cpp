@@ -76,4 +76,13 @@ void YearWriter::cost(qint64 gauto, int lp, const QString& mc, const QString& da
     t.post();
 }
 
+int recordCount(const QString& tableFile)
+{
+    StoreSession s;
+    Table t(s, QStringLiteral("T"));
+    t.setFileName(tableFile);
+    t.open();
+    return t.recordCount();
+}
+
 } // namespace dromak::testing

@@ -21,4 +21,7 @@ private:
     QString m_year;
 };
 
+// The number of records of a table file, read by a cursor of its own.
+int recordCount(const QString& tableFile);
+
 } // namespace dromak::testing

@@ -18,6 +18,7 @@
 using namespace dromak;
 using dromak::testing::DataDir;
 using dromak::testing::YearWriter;
+using dromak::testing::recordCount;
 
 namespace {
 
@@ -33,15 +34,6 @@ QByteArray read(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int trips(const QString& file)
-{
-    StoreSession s;
-    Table t(s, QStringLiteral("T"));
-    t.setFileName(file);
-    t.open();
-    return t.recordCount();
 }
 
 } // namespace
@@ -100,7 +92,7 @@ TEST(Archive, ArchivesTheThreeLevelsAndRestores)
     const WynikArchiwum w = Archiwizuj(dane, a);
     ASSERT_TRUE(w.wykonano);
     EXPECT_TRUE(w.pominiete.isEmpty()) << w.pominiete.join(u',').toStdString();
-    EXPECT_EQ(trips(a + QStringLiteral("2019/AUTO/TRASA.DB")), 1);
+    EXPECT_EQ(recordCount(a + QStringLiteral("2019/AUTO/TRASA.DB")), 1);
     EXPECT_TRUE(QFile::exists(a + QStringLiteral("FIRMA.DB")));
     EXPECT_TRUE(QFile::exists(a + QStringLiteral("WEX.DB")));
     EXPECT_FALSE(QFile::exists(a + QStringLiteral("FIRMA.STR")));
@@ -123,7 +115,7 @@ TEST(Archive, ArchivesTheThreeLevelsAndRestores)
     d.port.script({Answer::Yes});
     const WynikArchiwum r = Odtwarzaj(dane, a);
     ASSERT_TRUE(r.wykonano);
-    EXPECT_EQ(trips(d.yearTable(QStringLiteral("TRASA"))), 1);
+    EXPECT_EQ(recordCount(d.yearTable(QStringLiteral("TRASA"))), 1);
     EXPECT_EQ(read(d.path() + QStringLiteral("BAZA/WSPOLNE/W.DB")), "shared");
     EXPECT_TRUE(dane.TTRASA.isOpen());
     EXPECT_EQ(dane.NTRASA.recordCount(), 1);

@@ -14,19 +14,7 @@
 using namespace dromak;
 using dromak::testing::DataDir;
 using dromak::testing::YearWriter;
-
-namespace {
-
-int records(const QString& file)
-{
-    StoreSession s;
-    Table t(s, QStringLiteral("T"));
-    t.setFileName(file);
-    t.open();
-    return t.recordCount();
-}
-
-} // namespace
+using dromak::testing::recordCount;
 
 TEST(NewYear, RowsOfTheCopyTable)
 {
@@ -74,7 +62,7 @@ TEST(NewYear, OpensTheNextYearFromTheCurrentOne)
         int count;
     } expected[] = {{"AUTO", 1}, {"TRASA", 0}, {"KOSZTY", 0}, {"SUMA", 0}, {"STAWKA", 2}, {"OPISTRASA", 0}};
     for (const auto& e : expected)
-        EXPECT_EQ(records(d.yearTable(QString::fromLatin1(e.table), QStringLiteral("2020"))), e.count) << e.table;
+        EXPECT_EQ(recordCount(d.yearTable(QString::fromLatin1(e.table), QStringLiteral("2020"))), e.count) << e.table;
     StoreSession s;
     Table trips(s, QStringLiteral("T"));
     trips.setFileName(d.yearTable(QStringLiteral("TRASA"), QStringLiteral("2020")));
@@ -98,7 +86,7 @@ TEST(NewYear, OpensTheNextYearFromTheCurrentOne)
     EXPECT_FALSE(QFile::exists(d.yearTable(QStringLiteral("SUMA"), QStringLiteral("2020"))));
     EXPECT_TRUE(opening.otworz(d.path(), QStringLiteral("2020"), QStringLiteral("2019")));
     EXPECT_TRUE(QFile::exists(d.yearTable(QStringLiteral("SUMA"), QStringLiteral("2020"))));
-    EXPECT_EQ(records(d.yearTable(QStringLiteral("AUTO"), QStringLiteral("2020"))), 1);
+    EXPECT_EQ(recordCount(d.yearTable(QStringLiteral("AUTO"), QStringLiteral("2020"))), 1);
     EXPECT_EQ(d.port.log()[0].message.text,
               QStringLiteral("Błąd otwarcia roku. Kontynuacja może doprowadzić do utarty danych.\nCzy kontynuować ?"));
 }
