@@ -7,7 +7,9 @@
 #include "core/registers/renumbering.h"
 #include "ui/app/colours.h"
 #include "ui/app/help_window.h"
+#include "ui/company/company_window.h"
 #include "ui/maintenance/archive_window.h"
+#include "ui/maintenance/export_import_window.h"
 #include "ui/maintenance/index_repair_window.h"
 #include "ui/print/print_parameters_window.h"
 #include "ui/years/new_year_window.h"
@@ -156,13 +158,13 @@ void TWEXF::buildMenus()
     addItem(parametry, QStringLiteral("Parametrywydruku1"), QStringLiteral("Parametry wydruku"),
             &TWEXF::Parametrywydruku1Click);
     parametry->addSeparator();
-    addItem(parametry, QStringLiteral("DaneoFirmie1"), QStringLiteral("Dane o Firmie"));
+    addItem(parametry, QStringLiteral("DaneoFirmie1"), QStringLiteral("Dane o Firmie"), &TWEXF::DaneoFirmie1Click);
     parametry->addSeparator();
     addItem(parametry, QStringLiteral("Zmianaroku1"), QStringLiteral("Zmiana roku"), &TWEXF::Zmianaroku1Click);
     addItem(parametry, QStringLiteral("Otwarcieroku1"), QStringLiteral("Otwarcie roku"), &TWEXF::Otwarcieroku1Click);
     parametry->addSeparator();
-    addItem(parametry, QStringLiteral("Export1"), QStringLiteral("Export"));
-    addItem(parametry, QStringLiteral("Import1"), QStringLiteral("Import"));
+    addItem(parametry, QStringLiteral("Export1"), QStringLiteral("Export"), &TWEXF::Export1Click);
+    addItem(parametry, QStringLiteral("Import1"), QStringLiteral("Import"), &TWEXF::Import1Click);
     parametry->addSeparator();
     addItem(parametry, QStringLiteral("ArchiwowanieOdtwarzanie1"), QStringLiteral("Archiwowanie / Odtwarzanie"),
             &TWEXF::ArchiwowanieOdtwarzanie1Click);
@@ -564,6 +566,12 @@ void TWEXF::Parametrywydruku1Click()
     m_wexf10->exec();
 }
 
+void TWEXF::DaneoFirmie1Click()
+{
+    if (!m_firmaf) m_firmaf = new TFIRMAF(m_context, this);
+    m_firmaf->exec();
+}
+
 void TWEXF::Zmianaroku1Click()
 {
     if (!m_wexf11) m_wexf11 = new TWEXF11(m_context, *this, this);
@@ -580,6 +588,18 @@ void TWEXF::ArchiwowanieOdtwarzanie1Click()
 {
     if (!m_archf) m_archf = new TARCHF(m_context, this);
     m_archf->exec();
+}
+
+void TWEXF::Export1Click()
+{
+    if (!m_expimp) m_expimp = new TFexpimp(m_context, this);
+    m_expimp->ImpExpStart(m_dane.TTRASA, 1);
+}
+
+void TWEXF::Import1Click()
+{
+    if (!m_expimp) m_expimp = new TFexpimp(m_context, this);
+    m_expimp->ImpExpStart(m_dane.TTRASA, 0);
 }
 
 void TWEXF::Naprawaindeksw1Click()

@@ -37,6 +37,8 @@ class TWEXF11;
 class TROKF;
 class TAWARIAF;
 class TARCHF;
+class TFexpimp;
+class TFIRMAF;
 class EntryWindow;
 class TWEXF1;
 class TWEXF2;
@@ -87,10 +89,13 @@ public:
     void Pomocnik1Click();
     void Oprogramie1Click();
     void Parametrywydruku1Click();
+    void DaneoFirmie1Click();
     void Zmianaroku1Click();
     void Otwarcieroku1Click();
     void Naprawaindeksw1Click();
     void ArchiwowanieOdtwarzanie1Click();
+    void Export1Click();
+    void Import1Click();
     // Every month button in the colour of its month, none bold (after the year changed).
     void przemalujMiesiace();
 
@@ -154,6 +159,8 @@ private:
     QPointer<TROKF> m_rokf;
     QPointer<TAWARIAF> m_awaria;
     QPointer<TARCHF> m_archf;
+    QPointer<TFexpimp> m_expimp;
+    QPointer<TFIRMAF> m_firmaf;
 };
 
 } // namespace dromak::ui
