@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace dromak::impexp {
 
@@ -26,13 +27,32 @@ QByteArray lineBytes(const QStringList& values)
     return out + "\r\n";
 }
 
-// Lines of an 8-bit file, without their CR LF.
-QList<QByteArray> lines(const QByteArray& data)
+// The text of a file: Windows-1250 as the program writes it, or UTF-8 when the file says so with
+// its byte-order mark or is valid UTF-8 holding more than plain ASCII (an editor's doing).
+QString decode(QByteArray data)
 {
-    QList<QByteArray> out = data.split('\n');
+    if (data.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(data.mid(3));
+    bool ascii = true;
+    for (char c : std::as_const(data))
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(data);
+        if (!utf8.hasError()) return text;
+    }
+    return zCp1250(data);
+}
+
+// Lines of a file, without their CR LF.
+QStringList lines(const QByteArray& data)
+{
+    QStringList out = decode(data).split(u'\n');
     if (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
-    for (QByteArray& l : out)
-        if (l.endsWith('\r')) l.chop(1);
+    for (QString& l : out)
+        if (l.endsWith(u'\r')) l.chop(1);
     return out;
 }
 
@@ -103,9 +123,8 @@ bool czytajNaglowek(const Table& table, QList<Mapowanie>& rows, const QString& f
         if (blad) *blad = in.errorString();
         return false;
     }
-    QByteArray first = in.readLine();
-    while (first.endsWith('\n') || first.endsWith('\r')) first.chop(1);
-    const QStringList names = wartosci(zCp1250(first));
+    const QStringList all = lines(in.readAll());
+    const QStringList names = all.isEmpty() ? QStringList() : wartosci(all.first());
     // The file's columns, in order; a row keeps the field it had at that position.
     QList<Mapowanie> mapped;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -150,15 +169,33 @@ int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, Me
         port.show(MessageKind::Error, in.errorString());
         return -1;
     }
-    const QList<QByteArray> all = lines(in.readAll());
+    const QStringList all = lines(in.readAll());
     in.close();
+    // An entry is found by its key in whatever month it is posted to: with the month filter on,
+    // an entry of another month would not be found and would come back as a duplicate.
+    struct FilterOff {
+        Table& t;
+        bool was;
+        ~FilterOff()
+        {
+            try {
+                t.setFiltered(was);
+            } catch (const StoreError&) {
+            }
+        }
+    } filterOff{table, table.filtered()};
+    table.setFiltered(false);
     int imported = 0;
     for (qsizetype n = 1; n < all.size(); ++n) {
-        const QStringList values = wartosci(zCp1250(all[n]));
+        const QStringList values = wartosci(all[n]);
+        QString column;  // the column being set, for the message
         try {
             table.setKey();
             for (qsizetype j = 0; j < values.size() && j < rows.size(); ++j)
-                if (rows[j].klucz && !rows[j].pole.isEmpty()) table.field(rows[j].pole).setAsString(values[j]);
+                if (rows[j].klucz && !rows[j].pole.isEmpty()) {
+                    column = rows[j].polePliku;
+                    table.field(rows[j].pole).setAsString(values[j]);
+                }
             if (table.gotoKey())
                 table.edit();
             else
@@ -166,13 +203,19 @@ int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, Me
             for (qsizetype j = 0; j < values.size() && j < rows.size(); ++j) {
                 const QString& f = rows[j].pole;
                 if (f.isEmpty() || f.compare(QStringLiteral("AUTO"), Qt::CaseInsensitive) == 0) continue;
+                column = rows[j].polePliku;
                 table.field(f).setAsString(values[j]);
             }
+            column.clear();
             table.post();
             ++imported;
         } catch (const StoreError& e) {
             table.cancel();
-            if (!dynamic_cast<const PostAbandoned*>(&e)) port.show(MessageKind::Error, e.message());
+            if (!dynamic_cast<const PostAbandoned*>(&e)) {
+                QString where = QStringLiteral("Import przerwany w wierszu %1").arg(n + 1);
+                if (!column.isEmpty()) where += QStringLiteral(", kolumna „%1”").arg(column);
+                port.show(MessageKind::Error, where + QStringLiteral(":\n") + e.message());
+            }
             return imported;
         }
     }

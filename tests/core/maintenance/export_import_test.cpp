@@ -133,9 +133,27 @@ TEST_F(ExportImport, ValueAFieldCannotTakeStopsAtThatLine)
     EXPECT_EQ(impexp::importuj(dane->TTRASA, rows, file, d.port), 1);
     ASSERT_EQ(d.port.log().size(), 1);
     EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
+    EXPECT_TRUE(d.port.log()[0].message.text.startsWith(QStringLiteral("Import przerwany w wierszu 3, kolumna „LKM”:\n")));
     EXPECT_TRUE(QFile::exists(file));  // not renamed
     dane->NTRASA.refresh();
     EXPECT_EQ(dane->NTRASA.recordCount(), 4);
+}
+
+TEST_F(ExportImport, FilesInUtf8AreReadAsSuch)
+{
+    for (const QByteArray& bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        const QString file = d.path() + QStringLiteral("utf8.txt");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bom + QStringLiteral("GAUTO\tLP\tOPIS1\t\r\n1\t9\tŁódź – Płock\t\r\n").toUtf8());
+        f.close();
+        QList<Mapowanie> rows = impexp::wiersze(dane->TTRASA, false);
+        ASSERT_TRUE(impexp::czytajNaglowek(dane->TTRASA, rows, file, nullptr));
+        ASSERT_EQ(impexp::importuj(dane->TTRASA, rows, file, d.port), 1) << d.port.texts().join(u'|').toStdString();
+        dane->NTRASA.refresh();
+        ASSERT_TRUE(dane->NTRASA.locate(QStringLiteral("LP"), qint64(9), false));
+        EXPECT_EQ(dane->NTRASA.field(QStringLiteral("OPIS1")).asString(), QStringLiteral("Łódź – Płock"));
+    }
 }
 
 TEST(ExportImportFiles, ValuesAndTheRememberedDirectory)
