@@ -3,6 +3,7 @@
 #include "core/app/ports.h"
 #include "core/app/utils.h"
 #include "core/store/store_error.h"
+#include "core/store/store_session.h"
 #include "core/store/table.h"
 
 #include <QFile>
@@ -185,6 +186,9 @@ int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, Me
         }
     } filterOff{table, table.filtered()};
     table.setFiltered(false);
+    // One commit for the file; what was imported before a refused line is committed too.
+    Transaction tx(table);
+    table.disableControls();
     int imported = 0;
     for (qsizetype n = 1; n < all.size(); ++n) {
         const QStringList values = wartosci(all[n]);
@@ -216,9 +220,13 @@ int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, Me
                 if (!column.isEmpty()) where += QStringLiteral(", kolumna „%1”").arg(column);
                 port.show(MessageKind::Error, where + QStringLiteral(":\n") + e.message());
             }
+            table.enableControls();
+            tx.commit();
             return imported;
         }
     }
+    table.enableControls();
+    tx.commit();
     const QFileInfo info(file);
     const QString renamed = info.absolutePath() + QStringLiteral("/z") + info.fileName();
     QFile::remove(renamed);
