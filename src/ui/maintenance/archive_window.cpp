@@ -161,8 +161,8 @@ void TARCHF::showEvent(QShowEvent* event)
     const QString def = m_context.state.KatalogDanych + QStringLiteral("ARCHIWUM");
     m_edr->setText(def);
     m_edr1->setText(def);
-    const Table& firma = m_context.DANE().TFIRMA;
-    const QString date = firma.isOpen() ? const_cast<Table&>(firma).field(QStringLiteral("ARCHDATA")).asString() : QString();
+    Table& firma = m_context.DANE().TFIRMA;
+    const QString date = firma.isOpen() ? firma.field(QStringLiteral("ARCHDATA")).asString() : QString();
     m_date->setText(date);
     m_date1->setText(date);
     m_tab->setCurrentIndex(0);
