@@ -78,18 +78,55 @@ int Field::size() const { return m_table->fieldDefs()[m_index].size; }
 const Value& Field::value() const { return m_table->currentValue(m_index); }
 bool Field::isNull() const { return dromak::isNull(value()); }
 
-QString Field::asString() const
+namespace {
+
+double valueAsDouble(const Value& v)
+{
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    if (const auto* i = std::get_if<qint64>(&v)) return double(*i);
+    if (const auto* s = std::get_if<QString>(&v)) return AppLocale::instance().parseFloat(*s).value_or(0.0);
+    return 0.0;
+}
+
+bool valueAsBool(const Value& v)
+{
+    if (const auto* i = std::get_if<qint64>(&v)) return *i != 0;
+    if (const auto* d = std::get_if<double>(&v)) return *d != 0.0;
+    if (const auto* s = std::get_if<QString>(&v)) {
+        bool b = false;
+        return parseBool(*s, b) && b;
+    }
+    return false;
+}
+
+} // namespace
+
+QString Field::asString() const { return m_table->textOf(m_index, value()); }
+
+qint64 Field::asInt() const
 {
     const Value& v = value();
-    if (dromak::isNull(v)) return {};
+    if (const auto* i = std::get_if<qint64>(&v)) return *i;
+    if (const auto* d = std::get_if<double>(&v)) return qint64(std::llround(*d));
+    if (const auto* s = std::get_if<QString>(&v)) return AppLocale::instance().parseInt(*s).value_or(0);
+    return 0;
+}
+
+double Field::asDouble() const { return valueAsDouble(value()); }
+bool Field::asBool() const { return valueAsBool(value()); }
+QString Field::displayText() const { return m_table->displayTextOf(m_index, value()); }
+
+QString Table::textOf(int fieldIndex, const Value& v) const
+{
+    if (dromak::isNull(v) || fieldIndex < 0 || fieldIndex >= fieldCount()) return {};
     const AppLocale& loc = AppLocale::instance();
-    switch (type()) {
+    switch (m_fields[fieldIndex].type) {
     case FieldType::Logical:
-        return asBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return valueAsBool(v) ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Floating:
     case FieldType::Money: {
-        const double d = asDouble();
-        const FieldDisplay& disp = m_table->fieldDisplay(m_index);
+        const double d = valueAsDouble(v);
+        const FieldDisplay& disp = fieldDisplay(fieldIndex);
         if (!disp.displayFormat.isEmpty()) return formatWithDisplay(loc, d, disp.displayFormat);
         if (disp.currency) return loc.formatFixed(d, 2, false);
         return loc.formatFloat(d);
@@ -102,48 +139,14 @@ QString Field::asString() const
     return loc.formatFloat(std::get<double>(v));
 }
 
-qint64 Field::asInt() const
+QString Table::displayTextOf(int fieldIndex, const Value& v) const
 {
-    const Value& v = value();
-    if (const auto* i = std::get_if<qint64>(&v)) return *i;
-    if (const auto* d = std::get_if<double>(&v)) return qint64(std::llround(*d));
-    if (const auto* s = std::get_if<QString>(&v)) return AppLocale::instance().parseInt(*s).value_or(0);
-    return 0;
-}
-
-double Field::asDouble() const
-{
-    const Value& v = value();
-    if (const auto* d = std::get_if<double>(&v)) return *d;
-    if (const auto* i = std::get_if<qint64>(&v)) return double(*i);
-    if (const auto* s = std::get_if<QString>(&v)) return AppLocale::instance().parseFloat(*s).value_or(0.0);
-    return 0.0;
-}
-
-bool Field::asBool() const
-{
-    const Value& v = value();
-    if (const auto* i = std::get_if<qint64>(&v)) return *i != 0;
-    if (const auto* d = std::get_if<double>(&v)) return *d != 0.0;
-    if (const auto* s = std::get_if<QString>(&v)) {
-        bool b = false;
-        return parseBool(*s, b) && b;
-    }
-    return false;
-}
-
-QString Field::displayText() const
-{
-    if (isNull()) return {};
-    const AppLocale& loc = AppLocale::instance();
-    if (type() == FieldType::Floating || type() == FieldType::Money) {
-        const FieldDisplay& disp = m_table->fieldDisplay(m_index);
-        const double d = asDouble();
-        if (!disp.displayFormat.isEmpty()) return formatWithDisplay(loc, d, disp.displayFormat);
-        if (disp.currency) return loc.formatCurrency(d);
-        return loc.formatFloat(d);
-    }
-    return asString();
+    if (dromak::isNull(v) || fieldIndex < 0 || fieldIndex >= fieldCount()) return {};
+    const FieldType type = m_fields[fieldIndex].type;
+    const FieldDisplay& disp = fieldDisplay(fieldIndex);
+    if ((type == FieldType::Floating || type == FieldType::Money) && disp.displayFormat.isEmpty() && disp.currency)
+        return AppLocale::instance().formatCurrency(valueAsDouble(v));
+    return textOf(fieldIndex, v);
 }
 
 void Field::setValue(const Value& v) { m_table->assign(m_index, v); }

@@ -106,6 +106,10 @@ public:
     [[nodiscard]] Field field(int index) { return Field(this, index); }
     void setFieldDisplay(const QString& name, FieldDisplay display);
     [[nodiscard]] const FieldDisplay& fieldDisplay(int index) const;
+    // A value of the field as text (what Field::asString gives) and as shown in grids (what
+    // Field::displayText gives), for any value, not only the current record's.
+    [[nodiscard]] QString textOf(int fieldIndex, const Value& value) const;
+    [[nodiscard]] QString displayTextOf(int fieldIndex, const Value& value) const;
     // Adds an index to an exclusively open table.
     void addIndex(const IndexDef& index);
     // Drops every index of the table file (exclusive open only); the structure lists lose them.

@@ -12,44 +12,6 @@ namespace dromak::ui {
 
 namespace {
 
-double asDouble(const Value& v)
-{
-    if (const auto* d = std::get_if<double>(&v)) return *d;
-    if (const auto* i = std::get_if<qint64>(&v)) return double(*i);
-    if (const auto* s = std::get_if<QString>(&v)) return AppLocale::instance().parseFloat(*s).value_or(0.0);
-    return 0.0;
-}
-
-// "### ### ##0.00": decimals after the point, thousands grouped when the whole part is.
-QString withDisplayFormat(double d, const QString& format)
-{
-    const qsizetype point = format.indexOf(u'.');
-    const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
-    const QString whole = point < 0 ? format : format.left(point);
-    const bool group = whole.contains(u' ') || whole.contains(u',');
-    return AppLocale::instance().formatFixed(d, decimals, group);
-}
-
-QString plainText(const Value& v, FieldType type)
-{
-    const AppLocale& loc = AppLocale::instance();
-    if (type == FieldType::Logical) {
-        bool on = false;
-        if (const auto* i = std::get_if<qint64>(&v))
-            on = *i != 0;
-        else if (const auto* d = std::get_if<double>(&v))
-            on = *d != 0.0;
-        else if (const auto* s = std::get_if<QString>(&v)) {
-            const QString t = s->trimmed().toUpper();
-            on = t == u"TRUE" || t == u"T" || t == u"1" || t == u"TAK";
-        }
-        return on ? QStringLiteral("True") : QStringLiteral("False");
-    }
-    if (const auto* s = std::get_if<QString>(&v)) return *s;
-    if (const auto* i = std::get_if<qint64>(&v)) return QString::number(*i);
-    return loc.formatFloat(std::get<double>(v));
-}
-
 bool isMoneyLike(FieldType type)
 {
     return type == FieldType::Floating || type == FieldType::Money;
@@ -70,30 +32,12 @@ bool isNumberField(FieldType type)
 
 QString valueDisplayText(const Table& table, int fieldIndex, const Value& value)
 {
-    if (isNull(value) || fieldIndex < 0 || fieldIndex >= table.fieldCount()) return {};
-    const FieldType type = table.fieldDefs()[fieldIndex].type;
-    if (isMoneyLike(type)) {
-        const FieldDisplay& disp = table.fieldDisplay(fieldIndex);
-        const double d = asDouble(value);
-        if (!disp.displayFormat.isEmpty()) return withDisplayFormat(d, disp.displayFormat);
-        if (disp.currency) return AppLocale::instance().formatCurrency(d);
-        return AppLocale::instance().formatFloat(d);
-    }
-    return plainText(value, type);
+    return table.displayTextOf(fieldIndex, value);
 }
 
 QString valueEditText(const Table& table, int fieldIndex, const Value& value)
 {
-    if (isNull(value) || fieldIndex < 0 || fieldIndex >= table.fieldCount()) return {};
-    const FieldType type = table.fieldDefs()[fieldIndex].type;
-    if (isMoneyLike(type)) {
-        const FieldDisplay& disp = table.fieldDisplay(fieldIndex);
-        const double d = asDouble(value);
-        if (!disp.displayFormat.isEmpty()) return withDisplayFormat(d, disp.displayFormat);
-        if (disp.currency) return AppLocale::instance().formatFixed(d, 2, false);
-        return AppLocale::instance().formatFloat(d);
-    }
-    return plainText(value, type);
+    return table.textOf(fieldIndex, value);
 }
 
 QString inputMaskFor(const QString& editMask)
