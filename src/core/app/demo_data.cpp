@@ -1,6 +1,7 @@
 #include "core/app/demo_data.h"
 
 #include "core/app/utils.h"
+#include "core/registers/date_picker.h"
 #include "core/registers/rates.h"
 #include "core/store/catalog.h"
 #include "core/store/store_session.h"
@@ -125,9 +126,7 @@ bool fillDemoData(const QString& katalogDanych, const QString& year, const DemoS
             for (int i = 0; i < size.tripsPerVehicle; ++i) {
                 const Route& r = kRoutes[(i * 7 + v) % std::size(kRoutes)];
                 const QDate day = QDate(y, 1, 1).addDays(qint64(i) * 365 / std::max(1, size.tripsPerVehicle));
-                const QString data = FormatujMaske(QStringLiteral("9999"), day.year()) + u'.' +
-                                     FormatujMaske(QStringLiteral("99"), day.month()) + u'.' +
-                                     FormatujMaske(QStringLiteral("99"), day.day());
+                const QString data = kalendarz::doWpisu(day);
                 const double rate = stawkaNaDzien(rates, data, o.poj);
                 trips.append();
                 trips.field(QStringLiteral("GAUTO")).setInt(gauto);
@@ -143,9 +142,7 @@ bool fillDemoData(const QString& katalogDanych, const QString& year, const DemoS
             }
             for (int i = 0; i < size.costsPerVehicle; ++i) {
                 const QDate day = QDate(y, 1, 3).addDays(qint64(i) * 360 / std::max(1, size.costsPerVehicle));
-                const QString data = FormatujMaske(QStringLiteral("9999"), day.year()) + u'.' +
-                                     FormatujMaske(QStringLiteral("99"), day.month()) + u'.' +
-                                     FormatujMaske(QStringLiteral("99"), day.day());
+                const QString data = kalendarz::doWpisu(day);
                 costs.append();
                 costs.field(QStringLiteral("GAUTO")).setInt(gauto);
                 costs.field(QStringLiteral("LP")).setInt(i + 1);

@@ -37,7 +37,7 @@ OtwarcieRoku::OtwarcieRoku(StoreSession& session, MessagePort& port, Log log)
 {
 }
 
-bool OtwarcieRoku::otworz(QString katalog, const QString& nowyRok, const QString& zRoku)
+bool OtwarcieRoku::otworz(QString katalog, const QString& nowyRok, const QString& zRoku, QStringList& listaLat)
 {
     if (!katalog.isEmpty() && !katalog.endsWith(u'/')) katalog += u'/';
     m_log(QStringLiteral("Generowanie nowego roku."));
@@ -53,6 +53,8 @@ bool OtwarcieRoku::otworz(QString katalog, const QString& nowyRok, const QString
     }
     m_log(QStringLiteral("Tworzenie katalogu :") + target);
     Kopiuj(katalog + zRoku, target);
+    listaLat.append(nowyRok);
+    m_log(QStringLiteral("KONIEC."));
     return true;
 }
 

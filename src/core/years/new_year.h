@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,9 +34,10 @@ public:
     using Log = std::function<void(const QString&)>;
     OtwarcieRoku(StoreSession& session, MessagePort& port, Log log);
 
-    // START: the data directory, the year to open and the year it is made from. False when the
-    // user stopped it at the question about an existing or impossible directory.
-    bool otworz(QString katalog, const QString& nowyRok, const QString& zRoku);
+    // START: the data directory, the year to open and the year it is made from; the new year is
+    // added to the end of listaLat. False when the user stopped it at the question about an
+    // existing or impossible directory.
+    bool otworz(QString katalog, const QString& nowyRok, const QString& zRoku, QStringList& listaLat);
     // Copies the tree skad into dokad, as the year opening does.
     void Kopiuj(const QString& skad, const QString& dokad);
 

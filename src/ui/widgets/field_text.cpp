@@ -6,7 +6,6 @@
 
 #include <QLineEdit>
 
-#include <cmath>
 
 namespace dromak::ui {
 

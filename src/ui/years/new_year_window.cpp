@@ -81,9 +81,7 @@ void TROKF::BitBtn1Click()
     QString dir = m_edr->text();
     if (!dir.isEmpty() && !dir.endsWith(u'/')) dir += u'/';
     m_edr->setText(dir);
-    if (!opening.otworz(dir, m_erok->text(), m_srok->text())) return;
-    m_context.state.ListaLat.append(m_erok->text());
-    log(QStringLiteral("KONIEC."));
+    (void)opening.otworz(dir, m_erok->text(), m_srok->text(), m_context.state.ListaLat);
 }
 
 QString TROKF::log() const

@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
 #include "core/app/ports.h"
+#include "core/years/year_change.h"
 #include "ui/app/main_window.h"
 
 #include <QListWidget>
@@ -49,10 +50,7 @@ void TWEXF11::BitBtn1Click()
         m_context.messages.show(MessageKind::Information, QStringLiteral("Wybierz rok z listy."));
         return;
     }
-    SessionState& s = m_context.state;
-    s.BiezacyRok = chosen.first()->text();
-    s.WybranyMiesiac = QStringLiteral("01");
-    m_context.DANE().DataModuleCreate();
+    zmienRok(m_context.DANE(), chosen.first()->text());
     m_main.przemalujMiesiace();
     m_main.M01Click(nullptr);
     m_main.FormShow();

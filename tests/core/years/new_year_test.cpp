@@ -53,8 +53,9 @@ TEST(NewYear, OpensTheNextYearFromTheCurrentOne)
     TDANE& dane = d.dane();
 
     QStringList log;
+    QStringList lata;
     OtwarcieRoku opening(dane.SESJA, d.port, [&](const QString& l) { log << l; });
-    ASSERT_TRUE(opening.otworz(d.path(), QStringLiteral("2020"), QStringLiteral("2019")));
+    ASSERT_TRUE(opening.otworz(d.path(), QStringLiteral("2020"), QStringLiteral("2019"), lata));
     EXPECT_TRUE(d.port.log().isEmpty());
 
     const struct {
@@ -82,9 +83,9 @@ TEST(NewYear, OpensTheNextYearFromTheCurrentOne)
     // Again: the question; No stops, Yes only creates what is missing.
     ASSERT_TRUE(QFile::remove(d.yearTable(QStringLiteral("SUMA"), QStringLiteral("2020"))));
     d.port.script({Answer::No, Answer::Yes});
-    EXPECT_FALSE(opening.otworz(d.path(), QStringLiteral("2020"), QStringLiteral("2019")));
+    EXPECT_FALSE(opening.otworz(d.path(), QStringLiteral("2020"), QStringLiteral("2019"), lata));
     EXPECT_FALSE(QFile::exists(d.yearTable(QStringLiteral("SUMA"), QStringLiteral("2020"))));
-    EXPECT_TRUE(opening.otworz(d.path(), QStringLiteral("2020"), QStringLiteral("2019")));
+    EXPECT_TRUE(opening.otworz(d.path(), QStringLiteral("2020"), QStringLiteral("2019"), lata));
     EXPECT_TRUE(QFile::exists(d.yearTable(QStringLiteral("SUMA"), QStringLiteral("2020"))));
     EXPECT_EQ(recordCount(d.yearTable(QStringLiteral("AUTO"), QStringLiteral("2020"))), 1);
     EXPECT_EQ(d.port.log()[0].message.text,
@@ -96,8 +97,9 @@ TEST(NewYear, MissingSourceDirectoryIsLogged)
     DataDir d;
     StoreSession s;
     QStringList log;
+    QStringList lata;
     OtwarcieRoku opening(s, d.port, [&](const QString& l) { log << l; });
-    ASSERT_TRUE(opening.otworz(d.path(), QStringLiteral("2031"), QStringLiteral("2030")));
+    ASSERT_TRUE(opening.otworz(d.path(), QStringLiteral("2031"), QStringLiteral("2030"), lata));
     EXPECT_TRUE(log.contains(QStringLiteral("Brak katalogu : ") + d.path() + QStringLiteral("2030")));
     EXPECT_TRUE(QDir(d.path() + QStringLiteral("2031")).exists());
 }
