@@ -11,6 +11,8 @@
 #include "core/app/utils.h"
 #include "core/maintenance/archive.h"
 
+#include "median.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +25,7 @@
 #include <vector>
 
 using namespace dromak;
+using dromak::bench::median;
 
 namespace {
 
@@ -31,12 +34,6 @@ class YesPort final : public MessagePort {
 public:
     Answer ask(const Message& m) override { return hasButton(m.buttons, Answer::Yes) ? Answer::Yes : Answer::Ok; }
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 qint64 treeBytes(const QString& dir)
 {

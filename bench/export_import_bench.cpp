@@ -12,6 +12,8 @@
 #include "core/app/utils.h"
 #include "core/maintenance/export_import.h"
 
+#include "median.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,14 +24,9 @@
 #include <vector>
 
 using namespace dromak;
+using dromak::bench::median;
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 

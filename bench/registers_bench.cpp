@@ -15,6 +15,8 @@
 #include "core/store/store_session.h"
 #include "core/store/table.h"
 
+#include "median.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@
 #include <vector>
 
 using namespace dromak;
+using dromak::bench::median;
 
 namespace {
 
@@ -66,12 +69,6 @@ QString prepare(QTemporaryDir& dir, int trips)
     }
     tx.commit();
     return path;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 //   dromak_bench_store [--reps N] [--rows N] [--only insert|scan|switch|open] [--side ours|raw|both]
 
 #include "bench_trips.h"
+#include "median.h"
 
 #include "core/store/store_error.h"
 #include "core/store/store_session.h"
@@ -28,6 +29,7 @@
 #include <vector>
 
 using namespace dromak;
+using dromak::bench::median;
 using namespace dromak::bench;
 
 namespace {
@@ -37,14 +39,6 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 // --- raw SQLite -----------------------------------------------------------------------------
