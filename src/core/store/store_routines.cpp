@@ -150,7 +150,7 @@ bool UtworzTabele(Table& source, const QString& target, bool kopiujRekordy, cons
     const bool wasFiltered = source.filtered();
     const QString indexName = source.indexName();
     Table* master = source.master();
-    const QString link = QStringLiteral("GAUTO");
+    const auto link = source.masterLink();
 
     Table dest(session, info.completeBaseName().toUpper());
     dest.setFileName(target);
@@ -191,7 +191,7 @@ bool UtworzTabele(Table& source, const QString& target, bool kopiujRekordy, cons
     try {
         source.setFiltered(wasFiltered);
         source.setIndexName(indexName);
-        if (master && !source.master()) source.setMaster(master, link, link);
+        if (master && !source.master()) source.setMaster(master, link.first, link.second);
     } catch (const StoreError&) {
     }
     dest.close();

@@ -182,6 +182,8 @@ public:
     void setMaster(Table* master, const QString& masterField, const QString& detailField);
     void clearMaster() { setMaster(nullptr, {}, {}); }
     [[nodiscard]] Table* master() const { return m_master; }
+    // The master's field and this table's field the link joins.
+    [[nodiscard]] const std::pair<QString, QString>& masterLink() const { return m_masterLinkFields; }
 
     // --- indexes, keys, ranges --------------------------------------------------------
     void setIndexName(const QString& name);  // "" = primary
