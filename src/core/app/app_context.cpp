@@ -1,4 +1,5 @@
 #include "core/app/app_context.h"
+#include "core/print/text_print.h"
 
 #include "core/app/data_module.h"
 #include "core/app/ports.h"
@@ -21,6 +22,7 @@ AppContext::AppContext(MessagePort& messagePort, ProgressPort& progressPort, con
     : messages(messagePort)
     , progress(progressPort)
     , clock(clk)
+    , m_druk(std::make_unique<TDRUK>(*this))
 {
     state.arguments = std::move(arguments);
     state.programDir = withSlash(std::move(programDir));

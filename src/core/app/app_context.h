@@ -14,6 +14,7 @@ class Clock;
 class MessagePort;
 class ProgressPort;
 class TDANE;
+class TDRUK;
 
 // Everything one run of the program shares: the session state, the ports to the user, the
 // clock and the data module. main() makes one; every test makes its own.
@@ -36,9 +37,12 @@ public:
     TDANE& createDANE();
     [[nodiscard]] bool hasDANE() const { return m_dane != nullptr; }
     TDANE& DANE() { return *m_dane; }
+    // The one text print engine of the run.
+    TDRUK& DRUK() { return *m_druk; }
 
 private:
     std::unique_ptr<TDANE> m_dane;
+    std::unique_ptr<TDRUK> m_druk;
 };
 
 // Tells whether the table engine works; when it does not, offers its installer and asks the

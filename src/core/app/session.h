@@ -21,6 +21,7 @@ struct SessionState {
     int OstatniZaksiegowany = 0;   // last posted month of the current vehicle, 0..12
     std::array<MonthColour, 14> KolorMiesiaca{}; // entries 1..13 used
     QString SkrotFirmy;            // company short name
+    QString TytulAplikacji = QStringLiteral("Dromak 2019"); // the application title
     QStringList RejestrTabel;      // paths (without extension) registered for the index repair
     bool PrzerwijStart = false;    // start-up must stop
     bool PierwszeUruchomienie = true;

@@ -21,8 +21,9 @@ SessionState& stan(TDANE& dane)
     return dane.context().state;
 }
 
-// The current vehicle's number; 0 tells the user the vehicle is not there.
-qint64 pojazd(TDANE& dane)
+} // namespace
+
+qint64 numerPojazdu(TDANE& dane)
 {
     const qint64 gauto = dane.TAUTO.isOpen() ? dane.TAUTO.field(QStringLiteral("GAUTO")).asInt() : 0;
     if (gauto == 0)
@@ -31,6 +32,8 @@ qint64 pojazd(TDANE& dane)
                                                     "Sprawdź, czy dane pojazdu zostały wczytane."));
     return gauto;
 }
+
+namespace {
 
 // The vehicle's highest entry number over all months, 0 without entries.
 qint64 najwyzszyNumer(Table& second)
@@ -61,7 +64,7 @@ Table& drugi(TDANE& dane, Rejestr r)
 bool nowy(TDANE& dane, Rejestr r)
 {
     SessionState& s = stan(dane);
-    const qint64 gauto = pojazd(dane);
+    const qint64 gauto = numerPojazdu(dane);
     if (gauto == 0) return false;
     const int m = miesiace::wybrany(s);
     if (m <= s.OstatniZaksiegowany || m == 13) return false;
@@ -92,7 +95,7 @@ bool edycja(TDANE& dane, Rejestr r)
 bool kopiuj(TDANE& dane, Rejestr r)
 {
     SessionState& s = stan(dane);
-    const qint64 gauto = pojazd(dane);
+    const qint64 gauto = numerPojazdu(dane);
     if (gauto == 0) return false;
     Table& view = widok(dane, r);
     Table& second = drugi(dane, r);

@@ -15,6 +15,9 @@ enum class Rejestr { Trasy, Koszty };
 // entry window is shown; the window decides nothing of its own.
 namespace rejestr {
 
+// The current vehicle's number; 0 after telling the user the vehicle's data are not there.
+[[nodiscard]] qint64 numerPojazdu(TDANE& dane);
+
 // The register's view (TTRASA, TKOSZTY) and its second cursor (NTRASA, NKOSZTY).
 Table& widok(TDANE& dane, Rejestr r);
 Table& drugi(TDANE& dane, Rejestr r);

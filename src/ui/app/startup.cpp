@@ -46,7 +46,7 @@ bool Startup::run()
     m_steps << zero.value();
 
     ctx.createDANE();
-    QApplication::setApplicationName(QStringLiteral("Dromak 2019"));
+    QApplication::setApplicationName(ctx.state.TytulAplikacji);
 
     // Each step of the windows may be cut short by an initialisation that failed.
     zero.advance(33);

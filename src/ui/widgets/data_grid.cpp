@@ -464,6 +464,11 @@ QList<GridColumnLayout> DataGrid::columnLayout() const
     return out;
 }
 
+PrintedGrid DataGrid::printedGrid() const
+{
+    return PrintedGrid{table(), columnLayout(), selectedBookmarks()};
+}
+
 QList<DataGrid::HeaderCell> DataGrid::headerCells() const
 {
     QList<HeaderCell> out;

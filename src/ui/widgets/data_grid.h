@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/print/table_printout.h"
 #include "core/store/table.h"
 
 #include <QColor>
@@ -32,14 +33,7 @@ struct GridColumn {
 
 // A column as the grid shows it now, for printing the grid as a text table. The title comes on
 // one line (its line breaks as spaces).
-struct GridColumnLayout {
-    QString field;
-    QString title;
-    QString group;
-    int widthPixels = 0;
-    Qt::Alignment alignment;
-    bool visible = true;
-};
+using GridColumnLayout = PrintedColumn;
 
 // A grid over a table cursor. The grid follows the cursor and the cursor follows the grid:
 // the current row is the table's current record. Read-only by default; when editable, a value
@@ -59,6 +53,8 @@ public:
     void setColumns(const QList<GridColumn>& columns);
     [[nodiscard]] const QList<GridColumn>& gridColumns() const;
     [[nodiscard]] QList<GridColumnLayout> columnLayout() const;
+    // The grid as the text engine prints it: table, columns, selected rows.
+    [[nodiscard]] PrintedGrid printedGrid() const;
 
     void setEditable(bool editable);
     [[nodiscard]] bool editable() const;
