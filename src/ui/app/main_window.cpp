@@ -4,6 +4,7 @@
 #include "core/app/data_module.h"
 #include "core/app/month_state.h"
 #include "core/maintenance/archive.h"
+#include "core/posting/posting.h"
 #include "core/registers/renumbering.h"
 #include "ui/app/colours.h"
 #include "ui/app/help_window.h"
@@ -11,6 +12,7 @@
 #include "ui/maintenance/archive_window.h"
 #include "ui/maintenance/export_import_window.h"
 #include "ui/maintenance/index_repair_window.h"
+#include "ui/posting/summary_window.h"
 #include "ui/print/print_parameters_window.h"
 #include "ui/years/new_year_window.h"
 #include "ui/years/year_change_window.h"
@@ -126,10 +128,12 @@ void TWEXF::buildMenus()
 
     QMenu* zadania = bar->addMenu(QStringLiteral("Zadania"));
     zadania->setObjectName(QStringLiteral("Zadania1"));
-    addItem(zadania, QStringLiteral("KB"), u8("Księgowanie bieżące"));
-    addItem(zadania, QStringLiteral("KM"), u8("Księgowanie miesięczne"));
-    addItem(zadania, QStringLiteral("OM"), u8("Odksięgowanie miesiaca"));
-    addItem(zadania, QStringLiteral("Zestawieniedanych1"), QStringLiteral("Zestawienie zbiorcze"));
+    QAction* kb = addItem(zadania, QStringLiteral("KB"), u8("Księgowanie bieżące"));
+    connect(kb, &QAction::triggered, this, [this, kb] { KBClick(kb); });
+    QAction* km = addItem(zadania, QStringLiteral("KM"), u8("Księgowanie miesięczne"));
+    connect(km, &QAction::triggered, this, [this, km] { KBClick(km); });
+    addItem(zadania, QStringLiteral("OM"), u8("Odksięgowanie miesiaca"), &TWEXF::OMClick);
+    addItem(zadania, QStringLiteral("Zestawieniedanych1"), QStringLiteral("Zestawienie zbiorcze"), &TWEXF::ToolButton7Click);
     addItem(zadania, QStringLiteral("Aktualizacjastawekwewidencji1"), QStringLiteral("Przeliczenie wg aktualnej stawki"),
             &TWEXF::Aktualizacjastawekwewidencji1Click);
 
@@ -202,7 +206,7 @@ void TWEXF::buildToolbar()
         {"ToolButton6", "EDYCJA KOSZTY", "Edycja wpisu w Ewidencji kosztów eksploatacji", false, &TWEXF::ToolButton6Click},
         {"ToolButton15", "KOPIUJ KOSZT", "kopiowanie oznaczonego wydatku", true, &TWEXF::ToolButton15Click},
         {"ToolButton13", "KASOWANIE KOSZTY", "Kasowanie wpisu Ewidencji kosztów eksploatacji", true, &TWEXF::ToolButton13Click},
-        {"ToolButton7", "SUMY", "Zestawienie sumaryczne", true, nullptr},
+        {"ToolButton7", "SUMY", "Zestawienie sumaryczne", true, &TWEXF::ToolButton7Click},
         {"ToolButton9", "ZMIANA ROKU", "Zmiana roku", false, &TWEXF::Zmianaroku1Click},
     };
     for (const Button& b : buttons) {
@@ -508,6 +512,27 @@ bool TWEXF::PKOSZTYPopup() const
 void TWEXF::SpeedButton1Click()
 {
     m_trips->setFixedWidth(630);
+}
+
+void TWEXF::KBClick(QObject* sender)
+{
+    const auto rodzaj = sender == action(QStringLiteral("KM")) ? ksiegowanie::Rodzaj::Miesieczne
+                                                                : ksiegowanie::Rodzaj::Biezace;
+    ksiegowanie::KBClick(m_dane, rodzaj);
+    M01Click(sender);
+}
+
+void TWEXF::OMClick()
+{
+    ksiegowanie::OMClick(m_dane);
+    M01Click(action(QStringLiteral("OM")));
+}
+
+void TWEXF::ToolButton7Click()
+{
+    if (!m_wexf3) m_wexf3 = new TWEXF3(m_context, this);
+    m_dane.TSUMA.refresh();
+    m_wexf3->exec();
 }
 
 void TWEXF::niemaClick()

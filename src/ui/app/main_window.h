@@ -42,6 +42,7 @@ class TFIRMAF;
 class EntryWindow;
 class TWEXF1;
 class TWEXF2;
+class TWEXF3;
 
 // The main window: the vehicle strip, the month panel and both registers of the current
 // vehicle, and every command of the program in its menus, toolbar and grid menus.
@@ -67,6 +68,12 @@ public:
     [[nodiscard]] bool PKOSZTYPopup() const;
     void SpeedButton1Click();
     void niemaClick();
+
+    // Posting: "Księgowanie bieżące" and "Księgowanie miesięczne" share the handler and are
+    // told apart by the item that invoked it; then unposting and the summary window.
+    void KBClick(QObject* sender);
+    void OMClick();
+    void ToolButton7Click();
 
     // The trip register: new, edit, copy, delete; then the same for costs.
     void ToolButton1Click();
@@ -148,6 +155,7 @@ private:
 
     QPointer<TWEXF1> m_wexf1;
     QPointer<TWEXF2> m_wexf2;
+    QPointer<TWEXF3> m_wexf3;
     QPointer<TWEXF4> m_wexf4;
     QPointer<TWEXF5> m_wexf5;
     QPointer<TWEXF6> m_wexf6;

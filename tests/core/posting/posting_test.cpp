@@ -2,6 +2,7 @@
 #include "core/app/data_module.h"
 #include "core/app/month_state.h"
 #include "core/posting/posting.h"
+#include "core/posting/summary.h"
 #include "core/print/text_print.h"
 #include "core/store/table.h"
 #include "support/data_dir.h"
@@ -233,4 +234,18 @@ TEST_F(Posting, WithoutAVehicleNothingIsComputed)
     ASSERT_EQ(empty.port.texts().size(), 1);
     EXPECT_TRUE(empty.port.texts().first().startsWith(QStringLiteral("Błędny numer automatyczny pojazdu.")));
     EXPECT_EQ(dn.TSUMA.recordCount(), 0);
+}
+
+TEST_F(Posting, SummaryTitleJoinsNumberAndOwnerWithOneSpace)
+{
+    open();
+    Table& a = dane->TAUTO;
+    a.edit();
+    a.field(QStringLiteral("NAZ1")).setAsString(QStringLiteral("Jan Kowalski"));
+    a.post();
+    EXPECT_EQ(zestawienie::tytul(*dane), QStringLiteral("Zestawienie z Ewidencji Pojazdu :WA 1 Jan Kowalski"));
+    a.edit();
+    a.field(QStringLiteral("PNR")).clear();
+    a.post();
+    EXPECT_EQ(zestawienie::tytul(*dane), QStringLiteral("Zestawienie z Ewidencji Pojazdu : Jan Kowalski"));
 }

@@ -1,6 +1,7 @@
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
 #include "core/app/month_state.h"
+#include "core/posting/summary.h"
 #include "core/print/table_printout.h"
 #include "core/print/text_print.h"
 #include "support/data_dir.h"
@@ -12,27 +13,10 @@ using namespace dromak;
 using dromak::testing::DataDir;
 using dromak::testing::YearWriter;
 
-namespace {
-
-QList<PrintedColumn> summaryColumns()
-{
-    const QString km = QStringLiteral("Ilość przejechanych kilometrów");
-    const QString ew = QStringLiteral("Koszty według ewidencji przebiegu pojazdu");
-    const QString ke = QStringLiteral("Ewidencja kosztów eksploatacji");
-    const QString up = QStringLiteral("Koszty uzyskania przychodu");
-    const QString m = QStringLiteral("miesięcznie"), n = QStringLiteral("narastająco");
-    return {{QStringLiteral("MCTEXT"), QStringLiteral("Miesiąc"), {}, 100},
-            {QStringLiteral("PKM"), m, km, 83},  {QStringLiteral("PKMN"), n, km, 77},
-            {QStringLiteral("PW"), m, ew, 82},   {QStringLiteral("PWN"), n, ew, 81},
-            {QStringLiteral("KE"), m, ke, 80},   {QStringLiteral("KEN"), n, ke, 86},
-            {QStringLiteral("UP"), m, up, 90},   {QStringLiteral("UPN"), n, up, 89}};
-}
-
-} // namespace
 
 TEST(TablePrintoutHeader, SummaryGridWidthsAndHeaderLines)
 {
-    const TableHeader h = naglowekTabeli(summaryColumns(), QString());
+    const TableHeader h = naglowekTabeli(zestawienie::kolumny(), QString());
     QList<int> widths;
     for (const auto& c : h.columns) widths << c.width;
     EXPECT_EQ(widths, (QList<int>{16, 13, 12, 13, 13, 13, 14, 15, 14}));
