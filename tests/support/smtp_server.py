@@ -2,10 +2,13 @@
 """A small SMTP server for the mail tests, and a message reader for checking what was written.
 
   smtp_server.py serve DIR [--user NAME --password SECRET] [--reject ADDRESS]
+                          [--tls starttls|smtps --cert FILE --key FILE]
       Listens on 127.0.0.1 on a free port, prints "PORT <n>" when ready and keeps every
       message it takes as DIR/<n>.eml (the raw data) and DIR/<n>.json (envelope and the
       message as Python's own mail parser reads it). With --user, a login is required
       (over plain text: the tests run on the loopback only). RCPT TO of --reject is refused.
+      With --tls the server offers STARTTLS, or speaks TLS from the start, with that
+      certificate.
   smtp_server.py parse FILE
       Prints the JSON of one message file.
 
@@ -86,15 +89,24 @@ def serve(args):
               and auth_data.password.decode() == args.password)
         return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
+    context = None
+    if args.tls:
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+
     def factory():
-        if args.user is None:
-            return SMTP(keeper, decode_data=False, enable_SMTPUTF8=True)
-        return SMTP(keeper, decode_data=False, enable_SMTPUTF8=True, authenticator=authenticator,
-                    auth_required=True, auth_require_tls=False)
+        options = {"decode_data": False, "enable_SMTPUTF8": True}
+        if args.tls == "starttls":
+            options["tls_context"] = context
+        if args.user is not None:
+            options.update(authenticator=authenticator, auth_required=True, auth_require_tls=False)
+        return SMTP(keeper, **options)
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
+    implicit = context if args.tls == "smtps" else None
+    server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0, ssl=implicit))
     print("PORT", server.sockets[0].getsockname()[1], flush=True)
     try:
         loop.run_forever()
@@ -110,6 +122,9 @@ def main():
     s.add_argument("--user")
     s.add_argument("--password")
     s.add_argument("--reject")
+    s.add_argument("--tls", choices=["starttls", "smtps"])
+    s.add_argument("--cert")
+    s.add_argument("--key")
     p = sub.add_parser("parse")
     p.add_argument("file")
     args = parser.parse_args()

@@ -18,9 +18,14 @@ namespace {
 // Debian's interpreter: the first python3 on PATH may be another one without aiosmtpd.
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
+QString supportFile(const char* name)
+{
+    return QDir::cleanPath(QStringLiteral(DROMAK_TEST_DATA_DIR "/../support/") + QString::fromLatin1(name));
+}
+
 QString script()
 {
-    return QDir::cleanPath(QStringLiteral(DROMAK_TEST_DATA_DIR "/../support/smtp_server.py"));
+    return supportFile("smtp_server.py");
 }
 
 QJsonObject readJson(const QString& path)
@@ -37,6 +42,9 @@ SmtpTestServer::SmtpTestServer(const Options& options)
     QStringList args{script(), QStringLiteral("serve"), m_dir.path()};
     if (!options.user.isEmpty()) args << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
     if (!options.reject.isEmpty()) args << QStringLiteral("--reject") << options.reject;
+    if (!options.tls.isEmpty())
+        args << QStringLiteral("--tls") << options.tls << QStringLiteral("--cert") << testCertificate()
+             << QStringLiteral("--key") << supportFile("smtp_test_key.pem");
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(kPython, args);
     if (!m_process.waitForStarted(10000)) {
@@ -87,6 +95,11 @@ QJsonObject parseMessageFile(const QString& path)
     p.start(kPython, {script(), QStringLiteral("parse"), path});
     if (!p.waitForFinished(15000) || p.exitCode() != 0) return {};
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QString testCertificate()
+{
+    return supportFile("smtp_test_cert.pem");
 }
 
 int closedPort()

@@ -18,6 +18,24 @@ public:
         QString user;     // non-empty: a login with this user and password is required
         QString password;
         QString reject;   // a recipient the server refuses
+        QString tls;      // "starttls" or "smtps": TLS with the certificate of testCertificate()
+
+        Options& login(const QString& name, const QString& secret)
+        {
+            user = name;
+            password = secret;
+            return *this;
+        }
+        Options& rejecting(const QString& address)
+        {
+            reject = address;
+            return *this;
+        }
+        Options& withTls(const QString& mode)
+        {
+            tls = mode;
+            return *this;
+        }
     };
 
     explicit SmtpTestServer(const Options& options);
@@ -47,6 +65,9 @@ private:
 // What Python's mail parser reads from a message file (same fields as above, without the
 // envelope); an empty object when it could not be run.
 [[nodiscard]] QJsonObject parseMessageFile(const QString& path);
+
+// The self-signed certificate of the test server (for 127.0.0.1); no system trusts it.
+[[nodiscard]] QString testCertificate();
 
 // A port on 127.0.0.1 that nothing listens on.
 [[nodiscard]] int closedPort();

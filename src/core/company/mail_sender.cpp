@@ -2,6 +2,7 @@
 
 #include "core/app/ports.h"
 
+#include <QFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -141,6 +142,8 @@ MailResult MailSender::send(const QString& from, const QStringList& recipients, 
     // in plain text, unless the user chose plain text.
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = QFile::encodeName(m_settings.caFile);
+    if (!caFile.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(m_settings.tls == MailTls::None ? CURLUSESSL_NONE : CURLUSESSL_ALL));
     if (!user.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());

@@ -13,6 +13,7 @@ const QString kSender = QStringLiteral("senderAddress");
 const QString kSenderName = QStringLiteral("senderName");
 const QString kCopy = QStringLiteral("copyAddress");
 const QString kTls = QStringLiteral("tls");
+const QString kCaFile = QStringLiteral("caFile");
 const QString kMessageDir = QStringLiteral("messageDir");
 
 } // namespace
@@ -56,12 +57,13 @@ MailSettings MailSettings::load(QSettings& store)
     s.senderAddress = store.value(kSender).toString().trimmed();
     s.senderName = store.value(kSenderName).toString();
     s.copyAddress = store.value(kCopy).toString();
+    s.caFile = store.value(kCaFile).toString();
     return s;
 }
 
 MailSettings MailSettings::loadUser()
 {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KV"), QStringLiteral("POCZTA"));
+    QSettings store(QStringLiteral("KV"), QStringLiteral("POCZTA"));
     return load(store);
 }
 
@@ -74,6 +76,7 @@ void MailSettings::save(QSettings& store) const
     store.setValue(kSenderName, senderName);
     store.setValue(kCopy, copyAddress);
     store.setValue(kTls, tlsName(tls));
+    store.setValue(kCaFile, caFile);
     store.setValue(kMessageDir, messageDir);
     store.sync();
 }

@@ -23,6 +23,9 @@ struct MailSettings {
     QString senderName;
     QString copyAddress;
     MailTls tls = MailTls::StartTls;
+    // Certificates of a server with its own authority are checked against this file instead of
+    // the system's store; empty: the system's store.
+    QString caFile;
     // Directory for the message file written when no server is set; empty: the working directory.
     QString messageDir;
 
@@ -31,7 +34,8 @@ struct MailSettings {
 
     // Reads the values; a store without a host gives the server texts empty (not valid).
     [[nodiscard]] static MailSettings load(QSettings& store);
-    // The user's own settings: organisation "KV", application "POCZTA".
+    // The user's own settings: organisation "KV", application "POCZTA" (on Linux the file
+    // KV/POCZTA.conf in the user's config directory).
     [[nodiscard]] static MailSettings loadUser();
     void save(QSettings& store) const;
 };

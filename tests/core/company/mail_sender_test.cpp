@@ -231,7 +231,7 @@ TEST_F(MailSending, MissingAttachmentStopsBothWaysBeforeAnything)
 
 TEST_F(MailSending, ServerGetsRecipientsSubjectBodyAndAttachment)
 {
-    SmtpTestServer smtp({QStringLiteral("biuro"), kPassword, {}});
+    SmtpTestServer smtp(SmtpTestServer::Options().login(QStringLiteral("biuro"), kPassword));
     ASSERT_TRUE(smtp.error().isEmpty()) << smtp.error().toStdString();
     MailSettings s = server(smtp.port());
     s.user = QStringLiteral("biuro");
@@ -279,7 +279,7 @@ TEST_F(MailSending, ServerGetsRecipientsSubjectBodyAndAttachment)
 TEST_F(MailSending, PasswordIsNeverWritten)
 {
     // A login refused, a draft written and the settings saved: the password is in none of them.
-    SmtpTestServer smtp({QStringLiteral("biuro"), QStringLiteral("inne"), {}});
+    SmtpTestServer smtp(SmtpTestServer::Options().login(QStringLiteral("biuro"), QStringLiteral("inne")));
     ASSERT_TRUE(smtp.error().isEmpty()) << smtp.error().toStdString();
     MailSettings s = server(smtp.port());
     s.user = QStringLiteral("biuro");
@@ -316,7 +316,7 @@ TEST_F(MailSending, PasswordIsNeverWritten)
 
 TEST_F(MailSending, RefusedRecipientIsASendFailure)
 {
-    SmtpTestServer smtp({{}, {}, QStringLiteral("ewa@example.pl")});
+    SmtpTestServer smtp(SmtpTestServer::Options().rejecting(QStringLiteral("ewa@example.pl")));
     ASSERT_TRUE(smtp.error().isEmpty()) << smtp.error().toStdString();
     const MailReport r = MailDispatch(*context, server(smtp.port())).wyslij(form(), {}, true);
     EXPECT_EQ(r.outcome, MailOutcome::Rejected);
@@ -374,4 +374,29 @@ TEST_F(MailSending, NoConnectionGivesTheClientsErrorAndNoPlainTextFallBack)
     EXPECT_TRUE(smtp.messages().isEmpty());
     ASSERT_EQ(d.port.log().size(), 2);
     EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
+}
+
+TEST_F(MailSending, TlsServerIsUsedOnlyWithATrustedCertificate)
+{
+    for (const MailTls tls : {MailTls::StartTls, MailTls::Implicit}) {
+        SCOPED_TRACE(tlsName(tls).toStdString());
+        SmtpTestServer smtp(SmtpTestServer::Options().login(QStringLiteral("biuro"), kPassword).withTls(tlsName(tls)));
+        ASSERT_TRUE(smtp.error().isEmpty()) << smtp.error().toStdString();
+        MailSettings s = server(smtp.port(), tls);
+        s.user = QStringLiteral("biuro");
+
+        // A certificate nobody vouches for ends the connection before the login.
+        const MailReport untrusted = MailDispatch(*context, s).wyslij(form(), kPassword, false);
+        EXPECT_EQ(untrusted.outcome, MailOutcome::ConnectionFailed);
+        EXPECT_TRUE(untrusted.status.contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
+            << untrusted.status.toStdString();
+        EXPECT_TRUE(smtp.messages().isEmpty());
+
+        s.caFile = dromak::testing::testCertificate();
+        const MailReport trusted = MailDispatch(*context, s).wyslij(form(), kPassword, false);
+        EXPECT_EQ(trusted.outcome, MailOutcome::Sent) << trusted.status.toStdString();
+        ASSERT_EQ(smtp.messages().size(), 1);
+        EXPECT_EQ(smtp.messages()[0][QStringLiteral("login")].toString(), QStringLiteral("biuro"));
+        EXPECT_EQ(smtp.messages()[0][QStringLiteral("subject")].toString(), form().temat);
+    }
 }

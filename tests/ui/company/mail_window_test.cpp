@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -146,7 +147,7 @@ TEST_F(MailWindow, SendSetsRezultatAndShowingResetsIt)
 
 TEST_F(MailWindow, PasswordIsAskedOnlyFromTheButtonAndCancelSendsNothing)
 {
-    SmtpTestServer smtp({QStringLiteral("biuro"), QStringLiteral("sekret"), {}});
+    SmtpTestServer smtp(SmtpTestServer::Options().login(QStringLiteral("biuro"), QStringLiteral("sekret")));
     ASSERT_TRUE(smtp.error().isEmpty()) << smtp.error().toStdString();
     MailSettings s = server(smtp.port());
     s.user = QStringLiteral("biuro");
@@ -194,15 +195,24 @@ TEST_F(MailWindow, AttachmentIsChosenInTheOpenDialog)
     EXPECT_EQ(control<QLineEdit>(w, "EPLIK")->text(), file);
 }
 
-TEST(MailWindowStartup, IsMadeHiddenWithTheMainWindow)
+TEST(MailWindowStartup, IsMadeHiddenWithTheMainWindowFromTheUsersSettings)
 {
+    {
+        QSettings store(QStringLiteral("KV"), QStringLiteral("POCZTA"));
+        ASSERT_EQ(store.fileName(), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/KV/POCZTA.conf"));
+        store.setValue(QStringLiteral("host"), QStringLiteral("smtp.firma.pl"));
+        store.setValue(QStringLiteral("copyAddress"), QStringLiteral("kopia@firma.pl"));
+    }
     DataDir d;
     Startup s({}, QStringLiteral(DROMAK_TEST_BIN_DIR), d.path(), &d.port, &d.clock);
-    ASSERT_TRUE(s.run());
-    ASSERT_NE(s.mailWindow(), nullptr);
-    EXPECT_FALSE(s.mailWindow()->isVisible());
-    EXPECT_EQ(s.mailWindow()->windowTitle(), QStringLiteral("POCZTA"));
-    // The test's own settings directory holds no server.
-    EXPECT_FALSE(s.mailWindow()->settings().valid());
+    const bool started = s.run();
+    QSettings(QStringLiteral("KV"), QStringLiteral("POCZTA")).clear();
+    ASSERT_TRUE(started);
+    TSYSF33* w = s.mailWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("POCZTA"));
+    EXPECT_EQ(w->settings().host, QStringLiteral("smtp.firma.pl"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("EDW"))->text(), QStringLiteral("kopia@firma.pl"));
     s.mainWindow()->close();
 }
