@@ -111,12 +111,12 @@ MailResult MailSender::send(const QString& from, const QStringList& recipients, 
     if (!curl) return {MailOutcome::NotSent, QStringLiteral("Nie można uruchomić klienta poczty.")};
     CURL* c = curl.get();
 
+    // Appending keeps the head of the list; on failure the list is left as it was.
     std::unique_ptr<curl_slist, ListDeleter> rcpt;
     for (const QString& r : recipients) {
-        curl_slist* next = curl_slist_append(rcpt.get(), angled(r).constData());
-        if (!next) return {MailOutcome::NotSent, QStringLiteral("Brak pamięci.")};
-        (void)rcpt.release();
-        rcpt.reset(next);
+        curl_slist* head = curl_slist_append(rcpt.get(), angled(r).constData());
+        if (!head) return {MailOutcome::NotSent, QStringLiteral("Brak pamięci.")};
+        if (!rcpt) rcpt.reset(head);
     }
 
     Transfer transfer;

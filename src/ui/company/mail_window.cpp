@@ -70,6 +70,7 @@ TSYSF33::TSYSF33(AppContext& context, MailSettings settings, QWidget* parent)
     m_status = new QLabel(m_panel);
     m_status->setObjectName(QStringLiteral("ESTATUS"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setWordWrap(true); // the client's error texts are long
     grid->addWidget(m_wyslij, 4, 0);
     grid->addWidget(m_status, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
