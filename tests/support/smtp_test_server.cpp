@@ -45,7 +45,9 @@ SmtpTestServer::SmtpTestServer(const Options& options)
     if (!options.tls.isEmpty())
         args << QStringLiteral("--tls") << options.tls << QStringLiteral("--cert") << testCertificate()
              << QStringLiteral("--key") << supportFile("smtp_test_key.pem");
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // What the server says on its error channel goes straight to the test's output; kept in a
+    // pipe nobody reads it could fill and stop the server.
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(kPython, args);
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(kPython, m_process.errorString());
@@ -60,8 +62,7 @@ SmtpTestServer::SmtpTestServer(const Options& options)
     const QList<QByteArray> words = out.trimmed().split(' ');
     if (words.size() == 2 && words[0] == "PORT") m_port = words[1].toInt();
     if (m_port <= 0)
-        m_error = QStringLiteral("the SMTP server did not start (python3-aiosmtpd missing?): %1 %2")
-                      .arg(QString::fromUtf8(out), QString::fromUtf8(m_process.readAllStandardError()));
+        m_error = QStringLiteral("the SMTP server did not start (python3-aiosmtpd missing?): %1").arg(QString::fromUtf8(out));
 }
 
 SmtpTestServer::~SmtpTestServer()
