@@ -4,6 +4,7 @@
 #include "core/app/utils.h"
 #include "ui/app/main_window.h"
 #include "ui/app/splash_window.h"
+#include "ui/company/mail_window.h"
 #include "ui/print/progress_window.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ Startup::~Startup()
 {
     m_progress.setTarget(nullptr);
     m_praca.reset();
+    m_poczta.reset();
     m_main.reset();
 }
 
@@ -54,6 +56,7 @@ bool Startup::run()
     if (!ctx.state.PrzerwijStart) {
         m_main = std::make_unique<TWEXF>(ctx);
         m_boxes.setParent(m_main.get());
+        m_poczta = std::make_unique<TSYSF33>(ctx, MailSettings::loadUser(), m_main.get());
         zero.advance(33);
         m_steps << zero.value();
     }

@@ -12,6 +12,7 @@ namespace dromak::ui {
 
 class TWEXF;
 class TPRACA;
+class TSYSF33;
 
 // One run of the program: the start-up sequence and what it leaves for the message loop.
 class Startup {
@@ -26,6 +27,8 @@ public:
     [[nodiscard]] TWEXF* mainWindow() const { return m_main.get(); }
     [[nodiscard]] AppContext& context() { return *m_context; }
     [[nodiscard]] TPRACA* progressWindow() const { return m_praca.get(); }
+    // The mail window, hidden until a caller uses it.
+    [[nodiscard]] TSYSF33* mailWindow() const { return m_poczta.get(); }
     // Progress values the splash went through, for those who watch.
     [[nodiscard]] const QList<int>& splashSteps() const { return m_steps; }
 
@@ -36,6 +39,7 @@ private:
     std::unique_ptr<TPRACA> m_praca;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<TWEXF> m_main;
+    std::unique_ptr<TSYSF33> m_poczta;
     QList<int> m_steps;
 };
 
