@@ -60,17 +60,18 @@ void zwyklaCzcionka(QGroupBox* box)
     }
 }
 
-// A radio group: a captioned box of exclusive choices whose ids are the item indexes.
+// A radio group: a captioned box of exclusive choices whose ids are the item indexes, in two
+// columns.
 QButtonGroup* grupaWyboru(QGroupBox* box, const QStringList& items)
 {
     auto* group = new QButtonGroup(box);
-    auto* layout = new QVBoxLayout(box);
+    auto* layout = new QGridLayout(box);
     layout->setContentsMargins(6, 2, 6, 2);
-    layout->setSpacing(0);
+    layout->setVerticalSpacing(0);
     for (int i = 0; i < items.size(); ++i) {
         auto* b = new QRadioButton(items[i], box);
         group->addButton(b, i);
-        layout->addWidget(b);
+        layout->addWidget(b, i / 2, i % 2);
     }
     return group;
 }
@@ -103,6 +104,10 @@ TDRUKF::TDRUKF(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("DRUK"));
     setWindowTitle(QStringLiteral("Moduł wydruku"));
+    // A small font keeps the settings above a preview that can show a whole line.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     buildControls();
     resize(682, 491);
     FormCreate();
@@ -124,16 +129,19 @@ void TDRUKF::buildControls()
     label2->setObjectName(QStringLiteral("Label2"));
     m_drukarki = new QComboBox(windows);
     m_drukarki->setObjectName(QStringLiteral("EDRUKARKA"));
-    m_drukarki->setMinimumWidth(150);
+    m_drukarki->setMinimumWidth(110);
+    m_drukarki->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_drukarki->setMinimumContentsLength(12);
     auto* setup = new QToolButton(windows);
     setup->setObjectName(QStringLiteral("SpeedButton1"));
     setup->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     setup->setToolTip(QStringLiteral("Ustawienia drukarki"));
     auto* wl = new QGridLayout(windows);
     wl->addWidget(m_cele[drWINDOWS], 0, 0);
-    wl->addWidget(label2, 0, 1, 1, 2);
-    wl->addWidget(m_drukarki, 1, 1);
+    wl->addWidget(label2, 0, 1);
+    wl->addWidget(m_drukarki, 1, 0, 1, 2);
     wl->addWidget(setup, 1, 2);
+    wl->setColumnStretch(1, 1);
     wl->setRowStretch(2, 1);
 
     auto* dos = grupa(QStringLiteral("Wydruk DOS"), this);
@@ -151,8 +159,8 @@ void TDRUKF::buildControls()
     auto* dl = new QGridLayout(dos);
     dl->addWidget(m_cele[drDOS], 0, 0);
     dl->addWidget(label1, 0, 1);
-    dl->addWidget(m_port, 1, 1);
-    dl->addWidget(m_urzadzenie, 2, 1);
+    dl->addWidget(m_port, 1, 0, 1, 2);
+    dl->addWidget(m_urzadzenie, 2, 0, 1, 2);
     dl->setRowStretch(3, 1);
 
     auto* eksport = grupa(QStringLiteral("EXPORT"), this);
@@ -166,9 +174,9 @@ void TDRUKF::buildControls()
     txt->setEnabled(false);
     auto* el = new QGridLayout(eksport);
     el->addWidget(m_cele[drEKSPORT], 0, 0);
-    el->addWidget(txt, 0, 1);
-    el->addWidget(m_cele[drBW], 1, 0, 1, 2);
-    el->setRowStretch(2, 1);
+    el->addWidget(m_cele[drBW], 1, 0);
+    el->addWidget(txt, 2, 0);
+    el->setRowStretch(3, 1);
 
     auto* parametry = grupa(QStringLiteral("PARAMETRY"), this);
     auto* erd = grupa(QStringLiteral("Rodzaj wydruku :"), parametry);
@@ -178,14 +186,17 @@ void TDRUKF::buildControls()
     auto* epl = grupa(QStringLiteral("Kodowanie polskich liter :"), parametry);
     epl->setObjectName(QStringLiteral("EPL"));
     m_pl = grupaWyboru(epl, {QStringLiteral("brak"), QStringLiteral("MAZOVIA"), QStringLiteral("LATIN"), QStringLiteral("WINDOWS")});
-    auto* pl = new QHBoxLayout(parametry);
+    auto* pl = new QVBoxLayout(parametry);
+    pl->setContentsMargins(4, 2, 4, 4);
     pl->addWidget(erd);
     pl->addWidget(epl);
 
     for (int i = 0; i < 4; ++i) m_cele[i]->setAutoExclusive(false);
     for (QGroupBox* box : {windows, dos, eksport, parametry, erd, epl}) zwyklaCzcionka(box);
+    for (QGroupBox* box : {windows, dos, eksport}) box->layout()->setContentsMargins(4, 2, 4, 2);
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(4);
     top->addWidget(windows);
     top->addWidget(dos);
     top->addWidget(eksport);
@@ -203,23 +214,25 @@ void TDRUKF::buildControls()
     m_podzial->setObjectName(QStringLiteral("EPodzial"));
     m_bufor = new QCheckBox(QStringLiteral("bez bufora"), this);
     m_bufor->setObjectName(QStringLiteral("EBUFOR"));
-    auto* second = new QHBoxLayout;
-    second->addWidget(kdruk);
-    second->addWidget(kzapisz);
-    second->addSpacing(12);
+    auto* second = new QGridLayout;
+    second->addWidget(kdruk, 0, 0);
+    second->addWidget(kzapisz, 1, 0);
+    second->setColumnMinimumWidth(1, 12);
+    int column = 2;
     auto label = [&](const char* name, const QString& text, QLineEdit* edit) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         l->setBuddy(edit);
-        second->addWidget(l);
-        second->addWidget(edit);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        second->addWidget(l, 0, column++);
+        second->addWidget(edit, 0, column++);
     };
     label("Label3", QStringLiteral("margines górny :"), m_marginesG);
     label("Label4", QStringLiteral("margines lewy :"), m_marginesL);
     label("Label5", QStringLiteral("wierszy :"), m_wierszy);
-    second->addWidget(m_podzial);
-    second->addWidget(m_bufor);
-    second->addStretch(1);
+    second->addWidget(m_podzial, 1, 2, 1, 2);
+    second->addWidget(m_bufor, 1, 4, 1, 2);
+    second->setColumnStretch(column, 1);
 
     // The preview: the lines as they will print, editable before printing.
     m_podglad = new QPlainTextEdit(this);

@@ -146,7 +146,8 @@ TEST_F(TextPrintWindow, ControlsAsDesigned)
     TDRUKF& w = okno();
     EXPECT_EQ(w.objectName(), QStringLiteral("DRUK"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Moduł wydruku"));
-    EXPECT_EQ(w.size(), QSize(682, 491));
+    w.show();
+    EXPECT_EQ(w.size(), QSize(682, 491));  // everything fits
     QStringList ports;
     for (int i = 0; i < child<QComboBox>("EPORT")->count(); ++i) ports << child<QComboBox>("EPORT")->itemText(i);
     EXPECT_EQ(ports, (QStringList{QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3")}));
