@@ -49,7 +49,8 @@ QStringList pdfPages(const QString& pdf)
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty()) return {QStringLiteral("<pdftotext missing>")};
     QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.start(tool, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                   QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return {QStringLiteral("<pdftotext failed>")};
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
@@ -86,7 +87,9 @@ TEST_F(TextPrintCanvasTest, LinesPagesAndRepeatedHeaders)
     druk->START(QStringLiteral("Zestawienie kosztów"), false, 0, 1, true);
     druk->PISZ(druk->TextNag[0]);
     const int n = 150;  // more than one A4 page of condensed lines
-    for (int i = 1; i <= n; ++i) druk->PISZ(wiersz(QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Zażółć gęślą jaźń ŻÓŁĆ")));
+    for (int i = 1; i <= n; ++i)
+        druk->PISZ(wiersz(QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')),
+                          QStringLiteral("Zażółć gęślą jaźń ŻÓŁĆ")));
     druk->STOP(true);
 
     const QStringList pages = pdfPages(pdf);
@@ -108,7 +111,8 @@ TEST_F(TextPrintCanvasTest, LinesPagesAndRepeatedHeaders)
         // Then the rows in order, each whole on its own line: nothing lost, nothing doubled.
         for (qsizetype i = 3; i < lines.size(); ++i) {
             if (lines[i].contains(QStringLiteral("Tervalo"))) continue;
-            EXPECT_EQ(lines[i].simplified(), QStringLiteral("| %1 | Zażółć gęślą jaźń ŻÓŁĆ |").arg(expected, 3, 10, QChar(u'0')));
+            EXPECT_EQ(lines[i].simplified(),
+                      QStringLiteral("| %1 | Zażółć gęślą jaźń ŻÓŁĆ |").arg(expected, 3, 10, QChar(u'0')));
             EXPECT_EQ(lines[i].lastIndexOf(u'|'), prawa) << lines[i].toStdString();
             ++expected;
         }

@@ -181,11 +181,12 @@ void TDRUKF::buildControls()
     auto* parametry = grupa(QStringLiteral("PARAMETRY"), this);
     auto* erd = grupa(QStringLiteral("Rodzaj wydruku :"), parametry);
     erd->setObjectName(QStringLiteral("ERD"));
-    m_rodzaj = grupaWyboru(erd, {QStringLiteral("automatyczny"), QStringLiteral("zagęszczony"), QStringLiteral("normalny"),
-                                 QStringLiteral("rozstrzelony")});
+    m_rodzaj = grupaWyboru(erd, {QStringLiteral("automatyczny"), QStringLiteral("zagęszczony"),
+                                 QStringLiteral("normalny"), QStringLiteral("rozstrzelony")});
     auto* epl = grupa(QStringLiteral("Kodowanie polskich liter :"), parametry);
     epl->setObjectName(QStringLiteral("EPL"));
-    m_pl = grupaWyboru(epl, {QStringLiteral("brak"), QStringLiteral("MAZOVIA"), QStringLiteral("LATIN"), QStringLiteral("WINDOWS")});
+    m_pl = grupaWyboru(epl, {QStringLiteral("brak"), QStringLiteral("MAZOVIA"), QStringLiteral("LATIN"),
+                             QStringLiteral("WINDOWS")});
     auto* pl = new QVBoxLayout(parametry);
     pl->setContentsMargins(4, 2, 4, 4);
     pl->addWidget(erd);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -154,8 +156,8 @@ TEST_F(TextPrintWindow, ControlsAsDesigned)
     QStringList rodzaje, kodowania;
     for (QRadioButton* b : child<QGroupBox>("ERD")->findChildren<QRadioButton*>()) rodzaje << b->text();
     for (QRadioButton* b : child<QGroupBox>("EPL")->findChildren<QRadioButton*>()) kodowania << b->text();
-    EXPECT_EQ(rodzaje, (QStringList{QStringLiteral("automatyczny"), QStringLiteral("zagęszczony"), QStringLiteral("normalny"),
-                                    QStringLiteral("rozstrzelony")}));
+    EXPECT_EQ(rodzaje, (QStringList{QStringLiteral("automatyczny"), QStringLiteral("zagęszczony"),
+                                    QStringLiteral("normalny"), QStringLiteral("rozstrzelony")}));
     EXPECT_EQ(kodowania, (QStringList{QStringLiteral("brak"), QStringLiteral("MAZOVIA"), QStringLiteral("LATIN"),
                                       QStringLiteral("WINDOWS")}));
     EXPECT_EQ(child<QGroupBox>("ERD")->title(), QStringLiteral("Rodzaj wydruku :"));
@@ -223,7 +225,11 @@ TEST_F(TextPrintWindow, ControlsChangeTheFields)
     const struct {
         const char* button;
         TTypWydruku typ;
-    } cele[] = {{"BW", drBW}, {"EDOS", drDOS}, {"EEXPORT", drEKSPORT}, {"EWINDOWS", drWINDOWS}, {"EWINDOWS", drWINDOWS}};
+    } cele[] = {{"BW", drBW},
+                {"EDOS", drDOS},
+                {"EEXPORT", drEKSPORT},
+                {"EWINDOWS", drWINDOWS},
+                {"EWINDOWS", drWINDOWS}};
     for (const auto& c : cele) {
         SCOPED_TRACE(c.button);
         child<QRadioButton>(c.button)->click();
@@ -311,7 +317,8 @@ TEST_F(TextPrintWindow, PrintsTheSelectedCompleteLines)
     TDRUKF& w = okno();
     druk->TypWydruku = drBW;
     druk->Pl = drLATIN852;
-    podglad({QStringLiteral("pierwsza"), QStringLiteral("druga żółć"), QStringLiteral("trzecia"), QStringLiteral("czwarta")});
+    podglad({QStringLiteral("pierwsza"), QStringLiteral("druga żółć"), QStringLiteral("trzecia"),
+             QStringLiteral("czwarta")});
     ASSERT_TRUE(w.isVisible());
     auto* edruk = child<QPlainTextEdit>("EDRUK");
     EXPECT_EQ(edruk->toPlainText(), QStringLiteral("pierwsza\ndruga żółć\ntrzecia\nczwarta\n"));
@@ -339,7 +346,8 @@ TEST_F(TextPrintWindow, PrintsTheSelectedCompleteLines)
     // Nothing selected: all of it.
     druk->PlikWyjsciowy = d.file(QStringLiteral("wszystko.txt"));
     child<QPushButton>("KDRUK")->click();
-    EXPECT_EQ(zawartosc(druk->PlikWyjsciowy), QByteArray("pierwsza\r\ndruga \xBF\xF3\xB3\xE6\r\ntrzecia\r\nczwarta\r\n"));
+    EXPECT_EQ(zawartosc(druk->PlikWyjsciowy),
+              QByteArray("pierwsza\r\ndruga \xBF\xF3\xB3\xE6\r\ntrzecia\r\nczwarta\r\n"));
 
     // A cancelled save dialog writes nothing and says nothing.
     druk->PlikWyjsciowy.clear();
@@ -402,4 +410,22 @@ TEST_F(TextPrintWindow, PrinterJobOnTheChosenPrinter)
     EXPECT_TRUE(d.port.log().isEmpty());
     EXPECT_GT(QFile(pdf).size(), 0);
     EXPECT_EQ(w.drukarka().docName(), QStringLiteral("Lista"));
+}
+
+TEST_F(TextPrintWindow, PrinterSetUpWorksOnTheWindowsPrinter)
+{
+    TDRUKF& w = okno();
+    w.show();
+    QPrinter* shown = nullptr;
+    QString name;
+    QTimer::singleShot(0, &w, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        name = dialog->objectName();
+        shown = dialog->printer();
+        dialog->reject();
+    });
+    child<QToolButton>("SpeedButton1")->click();
+    EXPECT_EQ(name, QStringLiteral("Drukarkasetup"));
+    EXPECT_EQ(shown, &w.drukarka());
 }
