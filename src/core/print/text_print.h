@@ -37,6 +37,7 @@ public:
     TDRUK& operator=(const TDRUK&) = delete;
 
     void setHost(TextPrintHost* host) { m_host = host; }
+    [[nodiscard]] TextPrintHost* host() const { return m_host; }
 
     // Settings: the ten stored values; out-of-range values fall back to their defaults.
     void WczytajUstawienia(QSettings& settings);
