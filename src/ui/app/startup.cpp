@@ -1,10 +1,12 @@
 #include "ui/app/startup.h"
 
 #include "core/app/data_module.h"
+#include "core/print/text_print.h"
 #include "core/app/utils.h"
 #include "ui/app/main_window.h"
 #include "ui/app/splash_window.h"
 #include "ui/company/mail_window.h"
+#include "ui/print/text_print_window.h"
 #include "ui/print/progress_window.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@ Startup::Startup(const QStringList& arguments, const QString& programDir, const 
 Startup::~Startup()
 {
     m_progress.setTarget(nullptr);
+    m_druk.reset();  // before the engine it serves goes
     m_praca.reset();
     m_poczta.reset();
     m_main.reset();
@@ -67,6 +70,8 @@ bool Startup::run()
         m_steps << zero.value();
     }
     if (!ctx.state.PrzerwijStart) {
+        m_druk = std::make_unique<TDRUKF>(ctx, m_main.get());
+        ctx.DRUK().setHost(m_druk.get());
         zero.advance(33);
         m_steps << zero.value();
     }

@@ -13,6 +13,7 @@ namespace dromak::ui {
 class TWEXF;
 class TPRACA;
 class TSYSF33;
+class TDRUKF;
 
 // One run of the program: the start-up sequence and what it leaves for the message loop.
 class Startup {
@@ -29,6 +30,8 @@ public:
     [[nodiscard]] TPRACA* progressWindow() const { return m_praca.get(); }
     // The mail window, hidden until a caller uses it.
     [[nodiscard]] TSYSF33* mailWindow() const { return m_poczta.get(); }
+    // The text print window, shown by the print engine when a printout is ready.
+    [[nodiscard]] TDRUKF* printWindow() const { return m_druk.get(); }
     // Progress values the splash went through, for those who watch.
     [[nodiscard]] const QList<int>& splashSteps() const { return m_steps; }
 
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<TWEXF> m_main;
     std::unique_ptr<TSYSF33> m_poczta;
+    std::unique_ptr<TDRUKF> m_druk;
     QList<int> m_steps;
 };
 
