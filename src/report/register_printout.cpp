@@ -1,8 +1,15 @@
 #include "report/register_printout.h"
 
+#include "core/app/app_context.h"
+#include "core/app/clock.h"
+#include "core/app/data_module.h"
+#include "core/app/ports.h"
 #include "core/app/session.h"
 #include "report/register_reports.h"
 #include "report/report_painter.h"
+#include "report/report_preview.h"
+
+#include <QGuiApplication>
 
 namespace dromak::report {
 
@@ -45,6 +52,35 @@ WynikWydruku DrukujRejestrDoPdf(const SessionState& session, MessagePort& port, 
     w.zapisano = listing.Zapisz(tabele.suma(), gauto, miesiac, port);
     w.ok = true;
     return w;
+}
+
+void DrukujRejestr(AppContext& context, RodzajRejestru rodzaj, QWidget* parent, const Numerator& numerator,
+                   const Presenter& presenter)
+{
+    SessionState& s = context.state;
+    // The registers are printed one month at a time.
+    if (s.WybranyMiesiac == u"13" || !context.hasDANE()) return;
+    TDANE& dane = context.DANE();
+    Table& rejestr = rodzaj == RodzajRejestru::Ewidencja ? dane.TTRASA : dane.TKOSZTY;
+    const std::optional<DaneRejestru> dr = ZbierzDaneRejestru(rodzaj, s, dane.TAUTO, rejestr, dane.TPARA,
+                                                              QGuiApplication::applicationDisplayName(),
+                                                              context.clock.today());
+    if (!dr) {
+        context.messages.show(MessageKind::Information, QStringLiteral("Nie wybrano pojazdu."));
+        return;
+    }
+    const qint64 gauto = dane.TAUTO.field(QStringLiteral("GAUTO")).asInt();
+    const QString miesiac = s.WybranyMiesiac;
+    RegisterListing listing(rodzaj);
+    listing.Przygotuj(dane.TSUMA, gauto, miesiac);
+    if (numerator && !numerator(listing)) return;
+    const Layout layout = UlozRejestr(*dr, listing);
+    if (presenter)
+        presenter(layout, dr->nazwaPliku());
+    else
+        showReport(layout, context.messages, parent, dr->nazwaPliku());
+    // Stored whether or not anything was printed from the preview.
+    listing.Zapisz(dane.TSUMA, gauto, miesiac, context.messages);
 }
 
 } // namespace dromak::report

@@ -5,9 +5,13 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace dromak {
+class AppContext;
 class MessagePort;
 struct SessionState;
 }
@@ -31,5 +35,21 @@ struct WynikWydruku {
                                              qint64 gauto, const QString& miesiac, const QString& pdf,
                                              const QString& program, QDate dzis,
                                              std::optional<int> pierwszaStrona = std::nullopt);
+
+struct Layout;
+
+// Shows the page-numbering window for the listing (its offset in, the user's back); false
+// when the user gave up.
+using Numerator = std::function<bool(RegisterListing& listing)>;
+// Shows the document (printer set-up, then the preview) and returns when it has been closed.
+using Presenter = std::function<void(const Layout& layout, const QString& suggestedFileName)>;
+
+// The printout of the main window's vehicle and month: nothing for "13" (all months); a message
+// when there is no vehicle; otherwise the numbering window, the document and, once it has been
+// closed, the last page number stored in the month's summary row. The register is read as the
+// main window shows it. Without a presenter the document goes to the printer set-up and the
+// preview.
+void DrukujRejestr(AppContext& context, RodzajRejestru rodzaj, QWidget* parent, const Numerator& numerator,
+                   const Presenter& presenter = {});
 
 } // namespace dromak::report
