@@ -120,6 +120,10 @@ private:
                 placed.text = textOf(item, row, p.number);
                 if (item.onPrint) item.onPrint(placed.text);
             }
+            // A wide left margin may push the design past the paper: what would fall off is cut
+            // (its hook has run all the same).
+            if (r.left() >= m_out.pageWidth) continue;
+            if (r.right() > m_out.pageWidth) placed.rect.setRight(m_out.pageWidth);
             p.items.push_back(std::move(placed));
         }
         m_y += band.height;
