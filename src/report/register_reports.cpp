@@ -35,7 +35,7 @@ namespace {
 const QString kSumMask = QStringLiteral("### ### ##0.00");
 constexpr double kLine8 = 3.3;   // a heading line of Times New Roman 8 pt
 constexpr double kLine9 = 4.6;   // room for one line of Arial 9 pt
-constexpr double kPad = 0.8;     // text inside a ruled box
+constexpr double kPad = 1.0;     // text inside a ruled box
 
 struct Column {
     double left;

@@ -58,7 +58,8 @@ using PrintHook = std::function<void(QString& text)>;
 
 // One thing a band shows. Positions are millimetres from the band's left edge and top; a text
 // item with no width reaches to the page's right margin. Texts never leave their rectangle:
-// word-wrapped lines that do not fit are dropped, what is too wide is cut at the edge.
+// a single word or an unwrapped text too wide for it is drawn smaller (down to 60 %), word-
+// wrapped lines that do not fit are dropped, and what is still too wide is cut at the edge.
 class Item {
 public:
     ItemKind kind = ItemKind::Label;

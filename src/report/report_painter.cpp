@@ -17,6 +17,8 @@ namespace dromak::report {
 namespace {
 
 constexpr double kMmPerInch = 25.4;
+// How far a text may shrink to fit its box before it is cut.
+constexpr double kSmallestFont = 0.6;
 
 class PagePainter {
 public:
@@ -96,26 +98,48 @@ private:
         if (item.text.isEmpty()) return;
         const QFont& f = font(item.font);
         const QRectF r = toDevice(item.rect);
-        m_p.setFont(f);
         m_p.setPen(Qt::black);
-        if (item.wordWrap) {
-            wrapped(item, f, r);
+        const QFontMetricsF fm(f, m_p.device());
+        const double advance = fm.horizontalAdvance(item.text);
+        if (advance <= r.width()) {
+            line(f, r, item.text, horizontal(item.align));
             return;
         }
-        const QFontMetricsF fm(f, m_p.device());
-        QString shown = item.text;
-        Qt::Alignment align = horizontal(item.align);
-        if (fm.horizontalAdvance(shown) > r.width()) {
-            // Too wide for its box: what fits from the start, and nothing past the edge.
-            while (!shown.isEmpty() && fm.horizontalAdvance(shown) > r.width()) shown.chop(1);
-            align = Qt::AlignLeft;
+        // A number or a code cut short would read as another value: one word, or a text that
+        // must stay on one line, gets a smaller font first.
+        const bool oneWord = !item.text.contains(u' ');
+        if (!item.wordWrap || oneWord) {
+            QFont small = f;
+            const double fitting = f.pointSizeF() * r.width() / advance * 0.98;
+            const double smallest = f.pointSizeF() * kSmallestFont;
+            if (fitting >= smallest || !item.wordWrap) {
+                small.setPointSizeF(std::max(fitting, smallest));
+                const QFontMetricsF sm(small, m_p.device());
+                QString shown = item.text;
+                Qt::Alignment align = horizontal(item.align);
+                if (sm.horizontalAdvance(shown) > r.width()) {
+                    // Still too wide: what fits from the start, and nothing past the edge.
+                    while (!shown.isEmpty() && sm.horizontalAdvance(shown) > r.width()) shown.chop(1);
+                    align = Qt::AlignLeft;
+                }
+                line(small, r, shown, align);
+                return;
+            }
         }
+        wrapped(item, f, r);
+    }
+
+    void line(const QFont& f, const QRectF& r, const QString& text, Qt::Alignment align)
+    {
+        m_p.setFont(f);
+        const QFontMetricsF fm(f, m_p.device());
         m_p.drawText(QRectF(r.left(), r.top(), r.width(), std::max(r.height(), fm.height())),
-                     int(align | Qt::AlignTop | Qt::TextSingleLine), shown);
+                     int(align | Qt::AlignTop | Qt::TextSingleLine), text);
     }
 
     void wrapped(const PlacedItem& item, const QFont& f, const QRectF& r)
     {
+        m_p.setFont(f);
         QTextLayout layout(item.text, f, m_p.device());
         QTextOption option(horizontal(item.align));
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -140,7 +140,9 @@ TEST(RegisterLayout, LongTextsStayInTheirColumns)
         }
         RegisterListing listing(kind);
         const Layout l = UlozRejestr(d, listing);
-        const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+        // DROMAK_REPORT_OUT keeps the files to look at.
+        const QString out = qEnvironmentVariable("DROMAK_REPORT_OUT", dir.path());
+        const QString pdf = out + QStringLiteral("/long%1.pdf").arg(int(kind));
         ASSERT_TRUE(writePdf(l, pdf));
         const PageLayout& page = l.pages.front();
         // Each word the PDF shows lies inside one of the page's text rectangles.
@@ -160,5 +162,9 @@ TEST(RegisterLayout, LongTextsStayInTheirColumns)
                                 << w.rect.top() << " - " << w.rect.right();
         }
         EXPECT_GT(checked, 20);
+        // A number too wide for its column is drawn smaller, never shortened.
+        if (kind == RodzajRejestru::Ewidencja) {
+            EXPECT_TRUE(dromak::testing::pdfText(pdf).contains(QStringLiteral("123456789012,5")));
+        }
     }
 }
