@@ -66,7 +66,13 @@ private:
             m_p.drawLine(r.topLeft(), r.bottomRight());
     }
 
-    const QFont& font(const FontSpec& spec)
+    struct CachedFont {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
+    // A report uses a handful of fonts on thousands of items.
+    const CachedFont& font(const FontSpec& spec)
     {
         const QString key = spec.family + u'|' + QString::number(spec.pointSize) + (spec.bold ? u'b' : u'n');
         auto it = m_fonts.find(key);
@@ -75,7 +81,7 @@ private:
             f.setPointSizeF(spec.pointSize);
             f.setBold(spec.bold);
             f.setStyleStrategy(QFont::PreferOutline);
-            it = m_fonts.insert(key, f);
+            it = m_fonts.insert(key, CachedFont{f, QFontMetricsF(f, m_p.device())});
         }
         return *it;
     }
@@ -96,13 +102,13 @@ private:
     void text(const PlacedItem& item)
     {
         if (item.text.isEmpty()) return;
-        const QFont& f = font(item.font);
+        const CachedFont& cached = font(item.font);
+        const QFont& f = cached.font;
         const QRectF r = toDevice(item.rect);
         m_p.setPen(Qt::black);
-        const QFontMetricsF fm(f, m_p.device());
-        const double advance = fm.horizontalAdvance(item.text);
+        const double advance = cached.metrics.horizontalAdvance(item.text);
         if (advance <= r.width()) {
-            line(f, r, item.text, horizontal(item.align));
+            line(f, r, item.text, horizontal(item.align), cached.metrics.height());
             return;
         }
         // A number or a code cut short would read as another value: one word, or a text that
@@ -122,18 +128,17 @@ private:
                     while (!shown.isEmpty() && sm.horizontalAdvance(shown) > r.width()) shown.chop(1);
                     align = Qt::AlignLeft;
                 }
-                line(small, r, shown, align);
+                line(small, r, shown, align, sm.height());
                 return;
             }
         }
         wrapped(item, f, r);
     }
 
-    void line(const QFont& f, const QRectF& r, const QString& text, Qt::Alignment align)
+    void line(const QFont& f, const QRectF& r, const QString& text, Qt::Alignment align, double height)
     {
         m_p.setFont(f);
-        const QFontMetricsF fm(f, m_p.device());
-        m_p.drawText(QRectF(r.left(), r.top(), r.width(), std::max(r.height(), fm.height())),
+        m_p.drawText(QRectF(r.left(), r.top(), r.width(), std::max(r.height(), height)),
                      int(align | Qt::AlignTop | Qt::TextSingleLine), text);
     }
 
@@ -164,7 +169,7 @@ private:
     QPainter& m_p;
     double m_sx;
     double m_sy;
-    QHash<QString, QFont> m_fonts;
+    QHash<QString, CachedFont> m_fonts;
 };
 
 QPageLayout::Orientation pageOrientation(const Layout& layout)
