@@ -5,6 +5,8 @@
 #include "core/app/data_module.h"
 #include "core/app/ports.h"
 #include "core/app/session.h"
+#include "core/store/store_error.h"
+#include "core/store/table.h"
 #include "report/register_reports.h"
 #include "report/report_painter.h"
 #include "report/report_preview.h"
@@ -62,9 +64,20 @@ void DrukujRejestr(AppContext& context, RodzajRejestru rodzaj, QWidget* parent, 
     if (s.WybranyMiesiac == u"13" || !context.hasDANE()) return;
     TDANE& dane = context.DANE();
     Table& rejestr = rodzaj == RodzajRejestru::Ewidencja ? dane.TTRASA : dane.TKOSZTY;
-    const std::optional<DaneRejestru> dr = ZbierzDaneRejestru(rodzaj, s, dane.TAUTO, rejestr, dane.TPARA,
-                                                              QGuiApplication::applicationDisplayName(),
-                                                              context.clock.today());
+    // Reading the entries moves the cursor, which would post an entry still being edited.
+    if (rejestr.editing()) {
+        context.messages.show(MessageKind::Information,
+                              QStringLiteral("Zapisz lub anuluj zmiany edytowanego wpisu przed wydrukiem."));
+        return;
+    }
+    std::optional<DaneRejestru> dr;
+    try {
+        dr = ZbierzDaneRejestru(rodzaj, s, dane.TAUTO, rejestr, dane.TPARA, QGuiApplication::applicationDisplayName(),
+                                context.clock.today());
+    } catch (const StoreError& e) {
+        context.messages.show(MessageKind::Error, QStringLiteral("Błąd odczytu danych :\n") + e.message());
+        return;
+    }
     if (!dr) {
         context.messages.show(MessageKind::Information, QStringLiteral("Nie wybrano pojazdu."));
         return;

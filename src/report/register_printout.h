@@ -45,7 +45,7 @@ using Numerator = std::function<bool(RegisterListing& listing)>;
 using Presenter = std::function<void(const Layout& layout, const QString& suggestedFileName)>;
 
 // The printout of the main window's vehicle and month: nothing for "13" (all months); a message
-// when there is no vehicle; otherwise the numbering window, the document and, once it has been
+// when there is no vehicle or an entry of the register is being edited; otherwise the numbering window, the document and, once it has been
 // closed, the last page number stored in the month's summary row. The register is read as the
 // main window shows it. Without a presenter the document goes to the printer set-up and the
 // preview.

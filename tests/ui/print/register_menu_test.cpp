@@ -138,7 +138,7 @@ TEST_F(RegisterMenuTest, CostStatementFromTheMenu)
     EXPECT_EQ(summaryField(d, gauto, QStringLiteral("03"), QStringLiteral("ILSTR")), QString());
 }
 
-TEST_F(RegisterMenuTest, AllMonthsOrNoVehicle)
+TEST_F(RegisterMenuTest, AllMonthsEditedEntryOrNoVehicle)
 {
     // "Wszystkie": nothing opens, nothing is said.
     window->M01Click(window->monthButton(13));
@@ -147,8 +147,19 @@ TEST_F(RegisterMenuTest, AllMonthsOrNoVehicle)
     EXPECT_TRUE(answers.seen.isEmpty());
     EXPECT_TRUE(d.port.log().isEmpty());
 
-    // Without a vehicle the user is told so.
+    // An entry still being edited is neither posted nor lost by the printout.
     window->M01Click(window->monthButton(3));
+    dane->TTRASA.edit();
+    dane->TTRASA.field(QStringLiteral("OPIS1")).setAsString(QStringLiteral("w trakcie"));
+    (void)run(QStringLiteral("Ewidencja1"), answers);
+    EXPECT_TRUE(answers.seen.isEmpty());
+    EXPECT_EQ(d.port.texts(), QStringList{QStringLiteral("Zapisz lub anuluj zmiany edytowanego wpisu przed wydrukiem.")});
+    EXPECT_TRUE(dane->TTRASA.editing());
+    EXPECT_EQ(dane->TTRASA.field(QStringLiteral("OPIS1")).asString(), QStringLiteral("w trakcie"));
+    dane->TTRASA.cancel();
+    d.port.clear();
+
+    // Without a vehicle the user is told so.
     dane->TAUTO.remove();
     ASSERT_TRUE(dane->TAUTO.isEmpty());
     (void)run(QStringLiteral("Zestawieniekosztw1"), answers);
