@@ -51,6 +51,11 @@ public:
         , m_footer(report.findBand(BandKind::PageFooter))
         , m_rows(report.data && m_detail ? report.data->rowCount() : 0)
     {
+        // Every sum item keeps its own total, whichever band it is in.
+        for (const Band* b : {m_header, m_detail, m_summary, m_footer})
+            if (b)
+                for (const Item& i : b->items)
+                    if (i.kind == ItemKind::Sum) m_sums[&i] = 0;
     }
 
     void run()
@@ -149,17 +154,6 @@ private:
         return {};
     }
 
-    void collectSums()
-    {
-        for (const Band* b : {m_header, m_detail, m_summary, m_footer})
-            if (b)
-                for (const Item& i : b->items)
-                    if (i.kind == ItemKind::Sum) m_sums[&i] = 0;
-    }
-
-public:
-    void prepare() { collectSums(); }
-
 private:
     const Report& m_report;
     Layout& m_out;
@@ -184,9 +178,7 @@ Layout layOut(const Report& report)
     out.pageWidth = report.pageWidth();
     out.pageHeight = report.pageHeight();
     out.margins = report.margins;
-    Composer c(report, out);
-    c.prepare();
-    c.run();
+    Composer(report, out).run();
     return out;
 }
 
