@@ -64,7 +64,8 @@ qint64 prepare(const QString& path)
     }
 
     const QStringList routes{QStringLiteral("Warszawa - Radom"), QStringLiteral("Radom - Kielce - Kraków"),
-                             QStringLiteral("Siedziba firmy - Urząd Skarbowy"), QStringLiteral("Łódź - Piotrków")};
+                             QStringLiteral("Siedziba firmy - Urząd Skarbowy"),
+                             QStringLiteral("Łódź - Piotrków")};
     const QStringList aims{QStringLiteral("Spotkanie z klientem"), QStringLiteral("Zakup materiałów"),
                            QStringLiteral("Serwis u kontrahenta")};
     Table t(s, QStringLiteral("TRASA"));
@@ -77,7 +78,8 @@ qint64 prepare(const QString& path)
         t.field(QStringLiteral("GAUTO")).setInt(gauto);
         t.field(QStringLiteral("LP")).setInt(i + 1);
         t.field(QStringLiteral("MC")).setAsString(QStringLiteral("03"));
-        t.field(QStringLiteral("DATA")).setAsString(QStringLiteral("2019.03.%1").arg(1 + i * 31 / kTrips, 2, 10, QChar(u'0')));
+        t.field(QStringLiteral("DATA"))
+            .setAsString(QStringLiteral("2019.03.%1").arg(1 + i * 31 / kTrips, 2, 10, QChar(u'0')));
         t.field(QStringLiteral("OPIS1")).setAsString(routes[i % routes.size()]);
         if (i % 3 == 0) t.field(QStringLiteral("OPIS2")).setAsString(routes[(i + 1) % routes.size()]);
         t.field(QStringLiteral("CEL1")).setAsString(aims[i % aims.size()]);
@@ -112,9 +114,9 @@ int main(int argc, char** argv)
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
-        const report::WynikWydruku w = report::DrukujRejestrDoPdf(s, port, RodzajRejestru::Ewidencja, gauto,
-                                                                  QStringLiteral("03"), pdf,
-                                                                  QStringLiteral("Dromak"), QDate(2019, 4, 1));
+        const report::WynikWydruku w =
+            report::DrukujRejestrDoPdf(s, port, RodzajRejestru::Ewidencja, gauto, QStringLiteral("03"), pdf,
+                                       QStringLiteral("Dromak"), QDate(2019, 4, 1));
         whole.push_back(double(t.nsecsElapsed()) / 1e9);
         if (!w.ok || w.strony < 200) {
             std::fprintf(stderr, "printout failed: %s\n", qPrintable(w.blad));
@@ -127,8 +129,9 @@ int main(int argc, char** argv)
         TabeleRejestru tabele(s, RodzajRejestru::Ewidencja, gauto, QStringLiteral("03"));
         SessionState month = s;
         month.WybranyMiesiac = QStringLiteral("03");
-        const auto dane = ZbierzDaneRejestru(RodzajRejestru::Ewidencja, month, tabele.pojazdy(), tabele.rejestr(),
-                                             tabele.para(), QStringLiteral("Dromak"), QDate(2019, 4, 1));
+        const auto dane =
+            ZbierzDaneRejestru(RodzajRejestru::Ewidencja, month, tabele.pojazdy(), tabele.rejestr(),
+                               tabele.para(), QStringLiteral("Dromak"), QDate(2019, 4, 1));
         read.push_back(double(t.nsecsElapsed()) / 1e9);
         t.restart();
         RegisterListing listing(RodzajRejestru::Ewidencja);

@@ -15,9 +15,9 @@
 
 namespace dromak::report {
 
-WynikWydruku DrukujRejestrDoPdf(const SessionState& session, MessagePort& port, RodzajRejestru rodzaj, qint64 gauto,
-                               const QString& miesiac, const QString& pdf, const QString& program, QDate dzis,
-                               std::optional<int> pierwszaStrona)
+WynikWydruku DrukujRejestrDoPdf(const SessionState& session, MessagePort& port, RodzajRejestru rodzaj,
+                                qint64 gauto, const QString& miesiac, const QString& pdf,
+                                const QString& program, QDate dzis, std::optional<int> pierwszaStrona)
 {
     WynikWydruku w;
     bool ok = false;
@@ -72,8 +72,8 @@ void DrukujRejestr(AppContext& context, RodzajRejestru rodzaj, QWidget* parent, 
     }
     std::optional<DaneRejestru> dr;
     try {
-        dr = ZbierzDaneRejestru(rodzaj, s, dane.TAUTO, rejestr, dane.TPARA, QGuiApplication::applicationDisplayName(),
-                                context.clock.today());
+        dr = ZbierzDaneRejestru(rodzaj, s, dane.TAUTO, rejestr, dane.TPARA,
+                                QGuiApplication::applicationDisplayName(), context.clock.today());
     } catch (const StoreError& e) {
         context.messages.show(MessageKind::Error, QStringLiteral("Błąd odczytu danych :\n") + e.message());
         return;

@@ -11,7 +11,10 @@ namespace dromak::report {
 // The entries of a register as the rows of a report.
 class PozycjeRejestru final : public DataSource {
 public:
-    explicit PozycjeRejestru(const QList<PozycjaRejestru>& pozycje) : m_pozycje(pozycje) {}
+    explicit PozycjeRejestru(const QList<PozycjaRejestru>& pozycje)
+        : m_pozycje(pozycje)
+    {
+    }
     [[nodiscard]] int rowCount() const override { return int(m_pozycje.size()); }
     [[nodiscard]] QString text(int row, const QString& fieldName) const override;
     [[nodiscard]] double number(int row, const QString& fieldName) const override;

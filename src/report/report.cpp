@@ -4,7 +4,8 @@ namespace dromak::report {
 
 QString installedFamily(const QString& family)
 {
-    if (family.compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0) return QStringLiteral("Liberation Sans");
+    if (family.compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Sans");
     if (family.compare(QStringLiteral("Times New Roman"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Liberation Serif");
     if (family.compare(QStringLiteral("Courier New"), Qt::CaseInsensitive) == 0)

@@ -26,7 +26,10 @@ struct FontSpec {
     bool bold = false;
 };
 
-[[nodiscard]] inline FontSpec arial(double pt, bool bold = false) { return {QStringLiteral("Arial"), pt, bold}; }
+[[nodiscard]] inline FontSpec arial(double pt, bool bold = false)
+{
+    return {QStringLiteral("Arial"), pt, bold};
+}
 [[nodiscard]] inline FontSpec times(double pt, bool bold = false)
 {
     return {QStringLiteral("Times New Roman"), pt, bold};
@@ -43,16 +46,15 @@ struct MarginsMm {
 };
 
 enum class ItemKind {
-    Label,       // fixed text
-    Field,       // a data row's field (detail band)
-    Box,         // a ruled rectangle
-    Line,        // a ruled line from the rect's top left to its bottom right
-    Sum,         // running sum of a numeric field over the detail rows
-    PageNumber,  // the report's own page number, 1 for its first page
-    PrintDate,   // the date of printing as the report was given it
+    Label,      // fixed text
+    Field,      // a data row's field (detail band)
+    Box,        // a ruled rectangle
+    Line,       // a ruled line from the rect's top left to its bottom right
+    Sum,        // running sum of a numeric field over the detail rows
+    PageNumber, // the report's own page number, 1 for its first page
+    PrintDate,  // the date of printing as the report was given it
 };
 
-class Item;
 // Called with the text an item is about to show; may replace it.
 using PrintHook = std::function<void(QString& text)>;
 
@@ -63,15 +65,15 @@ using PrintHook = std::function<void(QString& text)>;
 class Item {
 public:
     ItemKind kind = ItemKind::Label;
-    QString name;  // how the report and tests find it ("ZAKLAD", "QRExpr9")
+    QString name; // how the report and tests find it ("ZAKLAD", "QRExpr9")
     QRectF rect;
-    QString text;  // Label: the caption; Field and Sum: the field name
+    QString text; // Label: the caption; Field and Sum: the field name
     FontSpec font;
     Align align = Align::Left;
     bool wordWrap = false;
-    double penWidth = 0.2;  // boxes and lines, millimetres
-    QString mask;           // Sum: "### ### ##0.00" (decimals after the point, groups where spaces are)
-    bool resetEachPage = false;  // Sum: starts again after the page footer has been printed
+    double penWidth = 0.2;      // boxes and lines, millimetres
+    QString mask;               // Sum: "### ### ##0.00" (decimals after the point, groups where spaces are)
+    bool resetEachPage = false; // Sum: starts again after the page footer has been printed
     PrintHook onPrint;
 
     Item& named(const QString& n)
@@ -138,10 +140,10 @@ public:
     QString title;
     Orientation orientation = Orientation::Portrait;
     MarginsMm margins;
-    QString printDateText;  // what the print-date items show
-    const DataSource* data = nullptr;  // none: the report has no detail rows
+    QString printDateText;            // what the print-date items show
+    const DataSource* data = nullptr; // none: the report has no detail rows
 
-    [[nodiscard]] Band& band(BandKind kind);  // added on first use
+    [[nodiscard]] Band& band(BandKind kind); // added on first use
     [[nodiscard]] const Band* findBand(BandKind kind) const;
     // The first item of that name in any band; nullptr when there is none.
     [[nodiscard]] Item* item(const QString& name);
@@ -153,7 +155,7 @@ public:
     [[nodiscard]] double pageHeight() const { return orientation == Orientation::Portrait ? 297.0 : 210.0; }
 
 private:
-    std::deque<Band> m_bands;  // references handed out stay valid
+    std::deque<Band> m_bands; // references handed out stay valid
 };
 
 } // namespace dromak::report

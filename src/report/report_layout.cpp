@@ -69,7 +69,8 @@ public:
                 finishPage();
                 startPage();
             }
-            for (auto& [item, total] : m_sums) total += m_report.data->number(row, item->text);
+            for (auto& [item, total] : m_sums)
+                total += m_report.data->number(row, item->text);
             place(*m_detail, BandKind::Detail, row);
             ++m_rowsOnPage;
         }

@@ -26,12 +26,12 @@ struct PlacedItem {
 struct PlacedBand {
     BandKind kind = BandKind::Detail;
     int row = -1;
-    double top = 0;  // millimetres from the paper's top edge
+    double top = 0; // millimetres from the paper's top edge
     double height = 0;
 };
 
 struct PageLayout {
-    int number = 0;  // the report's own page number, from 1
+    int number = 0; // the report's own page number, from 1
     std::vector<PlacedBand> bands;
     std::vector<PlacedItem> items;
 
@@ -47,7 +47,7 @@ struct PageLayout {
 struct Layout {
     QString title;
     Orientation orientation = Orientation::Portrait;
-    double pageWidth = 210;  // millimetres
+    double pageWidth = 210; // millimetres
     double pageHeight = 297;
     MarginsMm margins;
     std::vector<PageLayout> pages;

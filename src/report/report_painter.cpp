@@ -1,6 +1,5 @@
 #include "report/report_painter.h"
 
-#include <QSaveFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -9,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -125,7 +125,8 @@ private:
                 Qt::Alignment align = horizontal(item.align);
                 if (sm.horizontalAdvance(shown) > r.width()) {
                     // Still too wide: what fits from the start, and nothing past the edge.
-                    while (!shown.isEmpty() && sm.horizontalAdvance(shown) > r.width()) shown.chop(1);
+                    while (!shown.isEmpty() && sm.horizontalAdvance(shown) > r.width())
+                        shown.chop(1);
                     align = Qt::AlignLeft;
                 }
                 line(small, r, shown, align, sm.height());
@@ -163,7 +164,8 @@ private:
             ++shown;
         }
         layout.endLayout();
-        for (int i = 0; i < shown; ++i) layout.lineAt(i).draw(&m_p, r.topLeft());
+        for (int i = 0; i < shown; ++i)
+            layout.lineAt(i).draw(&m_p, r.topLeft());
     }
 
     QPainter& m_p;
@@ -187,8 +189,8 @@ void paintPage(QPainter& painter, const Layout&, const PageLayout& page)
 void setUpPrinter(QPrinter& printer, const Layout& layout)
 {
     printer.setFullPage(true);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), pageOrientation(layout), QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), pageOrientation(layout),
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     printer.setDocName(layout.title);
     printer.setCreator(layout.title);
 }
@@ -223,8 +225,8 @@ bool writePdf(const Layout& layout, const QString& path, QString* error)
         pdf.setResolution(600);
         pdf.setTitle(layout.title);
         pdf.setCreator(layout.title);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), pageOrientation(layout), QMarginsF(0, 0, 0, 0),
-                                      QPageLayout::Millimeter));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), pageOrientation(layout),
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         QPainter painter;
         if (!painter.begin(&pdf)) {
             if (error) *error = QStringLiteral("PDF");

@@ -37,8 +37,9 @@ bool ReportPreview::ZapiszPdf(const QString& path)
 {
     QString error;
     if (writePdf(m_layout, path, &error)) return true;
-    m_messages.show(MessageKind::Error,
-                    QStringLiteral("Nie można zapisać pliku %1\n%2").arg(QDir::toNativeSeparators(path), error));
+    m_messages.show(
+        MessageKind::Error,
+        QStringLiteral("Nie można zapisać pliku %1\n%2").arg(QDir::toNativeSeparators(path), error));
     return false;
 }
 
@@ -52,7 +53,8 @@ void ReportPreview::ZapiszPdfClick()
     ZapiszPdf(path);
 }
 
-void showReport(const Layout& layout, MessagePort& messages, QWidget* parent, const QString& suggestedFileName)
+void showReport(const Layout& layout, MessagePort& messages, QWidget* parent,
+                const QString& suggestedFileName)
 {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, layout);

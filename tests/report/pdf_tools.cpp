@@ -20,7 +20,8 @@ QByteArray run(const QString& program, const QStringList& args)
 
 QString pdfText(const QString& pdf)
 {
-    return QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    return QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
 }
 
 QStringList pdfPages(const QString& pdf)
@@ -41,7 +42,8 @@ QString pdfInfo(const QString& pdf, const QString& key)
 std::vector<PdfWord> pdfWords(const QString& pdf)
 {
     // -bbox writes XHTML with one <word> per word, in points.
-    const QByteArray html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QByteArray html =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     std::vector<PdfWord> out;
     QXmlStreamReader xml(html);
     int page = 0;

@@ -19,7 +19,7 @@ namespace dromak::testing {
 
 // A word and where it stands, in millimetres from the page's top left corner.
 struct PdfWord {
-    int page = 0;  // from 1
+    int page = 0; // from 1
     QString text;
     QRectF rect;
 };

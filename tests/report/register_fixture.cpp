@@ -5,7 +5,6 @@
 #include "core/store/store_session.h"
 #include "core/store/table.h"
 
-
 namespace dromak::testing {
 
 namespace {
@@ -62,7 +61,8 @@ void RegisterData::trips(const QString& mc, int firstLp, int count, double km)
         t.field(QStringLiteral("GAUTO")).setInt(gauto);
         t.field(QStringLiteral("LP")).setInt(lp);
         t.field(QStringLiteral("MC")).setAsString(mc);
-        t.field(QStringLiteral("DATA")).setAsString(QStringLiteral("2019.%1.%2").arg(mc).arg(1 + i % 28, 2, 10, QChar(u'0')));
+        t.field(QStringLiteral("DATA"))
+            .setAsString(QStringLiteral("2019.%1.%2").arg(mc).arg(1 + i % 28, 2, 10, QChar(u'0')));
         t.field(QStringLiteral("OPIS1")).setAsString(QStringLiteral("Trasa %1").arg(lp));
         t.field(QStringLiteral("CEL1")).setAsString(QStringLiteral("Cel %1").arg(lp));
         t.field(QStringLiteral("LKM")).setDouble(km);
@@ -73,8 +73,8 @@ void RegisterData::trips(const QString& mc, int firstLp, int count, double km)
     tr.commit();
 }
 
-void RegisterData::trip(int lp, const QString& mc, const QString& opis1, const QString& opis2, const QString& cel1,
-                        const QString& uwagi1, double km)
+void RegisterData::trip(int lp, const QString& mc, const QString& opis1, const QString& opis2,
+                        const QString& cel1, const QString& uwagi1, double km)
 {
     StoreSession s;
     Table t(s, QStringLiteral("TRASA"));

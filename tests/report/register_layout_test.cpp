@@ -1,9 +1,9 @@
+#include "core/app/locale.h"
 #include "report/pdf_tools.h"
 #include "report/register_fixture.h"
 #include "report/register_printout.h"
 #include "report/register_reports.h"
 #include "report/report_painter.h"
-#include "core/app/locale.h"
 #include "support/qt_printers.h"
 
 #include <QFile>
@@ -51,7 +51,7 @@ TEST(RegisterLayout, RowsPerPageAndMargins)
         RodzajRejestru kind;
         MarginesyWydruku margins;
         int entries;
-        std::vector<size_t> rows;  // per page
+        std::vector<size_t> rows; // per page
         double width, height, bottom;
     } cases[] = {
         // Landscape, 210 - top - 10 bottom - 44.7 header - 27 footer: 8 rows of 13.2 at 10 mm.
@@ -66,7 +66,8 @@ TEST(RegisterLayout, RowsPerPageAndMargins)
         const DaneRejestru d = data(c.kind, c.entries, c.margins);
         RegisterListing listing(c.kind);
         const Layout l = UlozRejestr(d, listing);
-        SCOPED_TRACE(::testing::Message() << int(c.kind) << " top " << c.margins.gorny << " entries " << c.entries);
+        SCOPED_TRACE(::testing::Message()
+                     << int(c.kind) << " top " << c.margins.gorny << " entries " << c.entries);
         EXPECT_DOUBLE_EQ(l.pageWidth, c.width);
         EXPECT_DOUBLE_EQ(l.pageHeight, c.height);
         ASSERT_EQ(l.pages.size(), c.rows.size());
@@ -83,7 +84,8 @@ TEST(RegisterLayout, RowsPerPageAndMargins)
             EXPECT_NEAR(p.bands.back().top + p.bands.back().height, c.height - c.bottom, 1e-9);
             EXPECT_EQ(p.find(QStringLiteral("QRSysData2"))->text, QString::number(i + 1));
             // Nothing runs off the paper, whatever the left margin.
-            for (const PlacedItem& item : p.items) EXPECT_LE(item.rect.right(), c.width + 1e-9);
+            for (const PlacedItem& item : p.items)
+                EXPECT_LE(item.rect.right(), c.width + 1e-9);
         }
         EXPECT_EQ(listing.najwyzszaStrona, int(c.rows.size()));
         const PageLayout& last = l.pages.back();
@@ -148,7 +150,8 @@ TEST(RegisterLayout, LongTextsStayInTheirColumns)
         // Each word the PDF shows lies inside one of the page's text rectangles.
         std::vector<QRectF> boxes;
         for (const PlacedItem& i : page.items)
-            if (i.kind != ItemKind::Box && i.kind != ItemKind::Line && !i.text.isEmpty()) boxes.push_back(i.rect);
+            if (i.kind != ItemKind::Box && i.kind != ItemKind::Line && !i.text.isEmpty())
+                boxes.push_back(i.rect);
         int checked = 0;
         for (const auto& w : pdfWords(pdf)) {
             if (w.page != 1) continue;

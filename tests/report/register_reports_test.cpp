@@ -38,8 +38,8 @@ struct Printed {
     QStringList pages;
 };
 
-Printed print(RegisterData& d, RodzajRejestru kind, const QString& month, std::optional<int> first = std::nullopt,
-              const QString& keepAs = {})
+Printed print(RegisterData& d, RodzajRejestru kind, const QString& month,
+              std::optional<int> first = std::nullopt, const QString& keepAs = {})
 {
     TDANE& dane = d.dir.dane();
     QTemporaryDir tmp;
@@ -70,14 +70,18 @@ int pageNumber(const QString& page)
 TEST(TripRegister, ContinuesNumberingAndYearTotalsFromTheMonthBefore)
 {
     RegisterData d;
-    d.summary(2, {{QStringLiteral("PKMN"), 1234.5}, {QStringLiteral("PWN"), 1000.0}, {QStringLiteral("KEN"), 77.0},
-                  {QStringLiteral("ILSTR"), 7}, {QStringLiteral("ILSTR2"), 3}});
+    d.summary(2, {{QStringLiteral("PKMN"), 1234.5},
+                  {QStringLiteral("PWN"), 1000.0},
+                  {QStringLiteral("KEN"), 77.0},
+                  {QStringLiteral("ILSTR"), 7},
+                  {QStringLiteral("ILSTR2"), 3}});
     // Nine trips: eight fill the first landscape page, the ninth and the month total go on the second.
     d.trips(QStringLiteral("03"), 1, 8, 10);
     d.trip(9, QStringLiteral("03"), QStringLiteral("Warszawa - Radom"), QStringLiteral("Radom - Warszawa"),
            QStringLiteral("Spotkanie z klientem"), QStringLiteral("bez uwag"), 100);
-    d.trips(QStringLiteral("04"), 10, 2);  // another month's trips stay out
-    const Printed p = print(d, RodzajRejestru::Ewidencja, QStringLiteral("03"), std::nullopt, QStringLiteral("trasy.pdf"));
+    d.trips(QStringLiteral("04"), 10, 2); // another month's trips stay out
+    const Printed p =
+        print(d, RodzajRejestru::Ewidencja, QStringLiteral("03"), std::nullopt, QStringLiteral("trasy.pdf"));
     ASSERT_TRUE(p.result.ok) << p.result.blad.toStdString();
     ASSERT_EQ(p.pages.size(), 2);
     EXPECT_EQ(p.result.pierwszaStrona, 8);
@@ -86,14 +90,17 @@ TEST(TripRegister, ContinuesNumberingAndYearTotalsFromTheMonthBefore)
 
     const QString& first = p.pages[0];
     EXPECT_EQ(pageNumber(first), 8);
-    EXPECT_TRUE(row(first, QStringLiteral("Data wydruku:")).endsWith(QStringLiteral("Data wydruku:  2019-03-05")));
+    EXPECT_TRUE(
+        row(first, QStringLiteral("Data wydruku:")).endsWith(QStringLiteral("Data wydruku:  2019-03-05")));
     EXPECT_FALSE(row(first, QStringLiteral("Dromak 2019")).isEmpty());
     EXPECT_FALSE(row(first, QStringLiteral("Miesiąc 03 2019")).isEmpty());
     EXPECT_FALSE(row(first, QStringLiteral("EWIDENCJA PRZEBIEGU POJAZDU")).isEmpty());
-    EXPECT_TRUE(row(first, QStringLiteral("Samochód :")).contains(QStringLiteral("WX 12345  Właściciel WX 12345")));
-    for (const char* heading : {"Numer", "kolejny", "wpisu", "Data", "wyjazdu", "Opis trasy wyjazdu", "(skąd-dokąd)",
-                                "Cel wyjazdu", "Liczba faktycznie", "przejechanych", "kilometrów", "Stawka za 1 km",
-                                "przebiegu", "Wartość", "(kol.5 x kol.6)", "Podpis", "pracodawcy", "Uwagi"})
+    EXPECT_TRUE(
+        row(first, QStringLiteral("Samochód :")).contains(QStringLiteral("WX 12345  Właściciel WX 12345")));
+    for (const char* heading :
+         {"Numer", "kolejny", "wpisu", "Data", "wyjazdu", "Opis trasy wyjazdu", "(skąd-dokąd)", "Cel wyjazdu",
+          "Liczba faktycznie", "przejechanych", "kilometrów", "Stawka za 1 km", "przebiegu", "Wartość",
+          "(kol.5 x kol.6)", "Podpis", "pracodawcy", "Uwagi"})
         EXPECT_FALSE(row(first, QString::fromUtf8(heading)).isEmpty()) << heading;
     EXPECT_EQ(row(first, QStringLiteral("1  2  3")), QStringLiteral("1  2  3  4  5  6  7  8  9"));
     // The number and the date sit lower in the row than the texts beside them.
@@ -152,40 +159,48 @@ TEST(TripRegister, JanuaryAndAChosenFirstPage)
 TEST(CostStatement, UsesItsOwnPageNumbersAndCarriedCosts)
 {
     RegisterData d;
-    d.summary(2, {{QStringLiteral("PKMN"), 1234.5}, {QStringLiteral("KEN"), 1500.0}, {QStringLiteral("ILSTR"), 7},
+    d.summary(2, {{QStringLiteral("PKMN"), 1234.5},
+                  {QStringLiteral("KEN"), 1500.0},
+                  {QStringLiteral("ILSTR"), 7},
                   {QStringLiteral("ILSTR2"), 3}});
     d.summary(3, {{QStringLiteral("ILSTR"), 9}});
     d.cost(1, QStringLiteral("03"), QStringLiteral("FV 12/03/2019"), QStringLiteral("Paliwo"), 250.5);
     d.cost(2, QStringLiteral("03"), QStringLiteral("Par. 77"), QStringLiteral("Myjnia"), 30);
-    const Printed p = print(d, RodzajRejestru::Koszty, QStringLiteral("03"), std::nullopt, QStringLiteral("koszty.pdf"));
+    const Printed p =
+        print(d, RodzajRejestru::Koszty, QStringLiteral("03"), std::nullopt, QStringLiteral("koszty.pdf"));
     ASSERT_TRUE(p.result.ok) << p.result.blad.toStdString();
     ASSERT_EQ(p.pages.size(), 1);
     const QString& page = p.pages[0];
     EXPECT_EQ(pageNumber(page), 4);
-    EXPECT_FALSE(row(page, QStringLiteral("ZESTAWIENIE KOSZTÓW EKSPLOATACJI POJAZDU SAMOCHODOWEGO")).isEmpty());
+    EXPECT_FALSE(
+        row(page, QStringLiteral("ZESTAWIENIE KOSZTÓW EKSPLOATACJI POJAZDU SAMOCHODOWEGO")).isEmpty());
     EXPECT_FALSE(row(page, QStringLiteral("PONIESIONE KOSZTY EKSPLOATACJI POJAZDU SAMOCHODOWEGO")).isEmpty());
     EXPECT_FALSE(row(page, QStringLiteral("Dokument zakupu")).isEmpty());
     EXPECT_FALSE(row(page, QStringLiteral("poniesionego wydatku")).isEmpty());
     EXPECT_EQ(row(page, QStringLiteral("1  2  3")), QStringLiteral("1  2  3  4  5"));
-    EXPECT_EQ(row(page, QStringLiteral("Paliwo")), QStringLiteral("1  FV 12/03/2019  2019.03.10  Paliwo  250,50"));
+    EXPECT_EQ(row(page, QStringLiteral("Paliwo")),
+              QStringLiteral("1  FV 12/03/2019  2019.03.10  Paliwo  250,50"));
     EXPECT_EQ(row(page, QStringLiteral("Razem strona")), QStringLiteral("Razem strona  280,50"));
     EXPECT_EQ(row(page, QStringLiteral("Razem miesiąc")), QStringLiteral("Razem miesiąc  280,50"));
-    EXPECT_EQ(row(page, QStringLiteral("Razem od początku roku")), QStringLiteral("Razem od początku roku  1 780.50"));
+    EXPECT_EQ(row(page, QStringLiteral("Razem od początku roku")),
+              QStringLiteral("Razem od początku roku  1 780.50"));
     EXPECT_EQ(d.summaryField(3, QStringLiteral("ILSTR2")), QStringLiteral("4"));
     EXPECT_EQ(d.summaryField(3, QStringLiteral("ILSTR")), QStringLiteral("9"));
 }
 
 TEST(RegisterPrintout, MonthWithoutEntriesOrSummaryRows)
 {
-    RegisterData d(QList<int>{});  // no summary rows at all
+    RegisterData d(QList<int>{}); // no summary rows at all
     for (RodzajRejestru kind : {RodzajRejestru::Ewidencja, RodzajRejestru::Koszty}) {
         const Printed p = print(d, kind, QStringLiteral("05"), std::nullopt,
                                 kind == RodzajRejestru::Ewidencja ? QStringLiteral("pusta.pdf") : QString());
         ASSERT_TRUE(p.result.ok);
         ASSERT_EQ(p.pages.size(), 1);
         EXPECT_EQ(pageNumber(p.pages[0]), 1);
-        const QString zero = kind == RodzajRejestru::Ewidencja ? QStringLiteral("  0,00  0,00") : QStringLiteral("  0,00");
-        const QString zeroYear = kind == RodzajRejestru::Ewidencja ? QStringLiteral("  0.00  0.00") : QStringLiteral("  0.00");
+        const QString zero =
+            kind == RodzajRejestru::Ewidencja ? QStringLiteral("  0,00  0,00") : QStringLiteral("  0,00");
+        const QString zeroYear =
+            kind == RodzajRejestru::Ewidencja ? QStringLiteral("  0.00  0.00") : QStringLiteral("  0.00");
         EXPECT_EQ(row(p.pages[0], QStringLiteral("Razem miesiąc")), QStringLiteral("Razem miesiąc") + zero);
         EXPECT_EQ(row(p.pages[0], QStringLiteral("Razem strona")), QStringLiteral("Razem strona") + zero);
         EXPECT_EQ(row(p.pages[0], QStringLiteral("Razem od początku roku")),
@@ -203,8 +218,8 @@ TEST(RegisterPrintout, RefusesWhatCannotBePrinted)
     QTemporaryDir tmp;
     const QString pdf = tmp.filePath(QStringLiteral("r.pdf"));
     auto run = [&](qint64 gauto, const QString& month, const QString& path) {
-        return DrukujRejestrDoPdf(dane.context().state, d.dir.port, RodzajRejestru::Ewidencja, gauto, month, path,
-                                  QStringLiteral("Dromak"), kToday);
+        return DrukujRejestrDoPdf(dane.context().state, d.dir.port, RodzajRejestru::Ewidencja, gauto, month,
+                                  path, QStringLiteral("Dromak"), kToday);
     };
     WynikWydruku w = run(d.gauto + 100, QStringLiteral("03"), pdf);
     EXPECT_FALSE(w.ok);

@@ -24,7 +24,11 @@ namespace {
 // Rows with a text field "T" and a number field "N" = row + 1.
 class Rows final : public DataSource {
 public:
-    explicit Rows(int count, QString longText = {}) : m_count(count), m_long(std::move(longText)) {}
+    explicit Rows(int count, QString longText = {})
+        : m_count(count)
+        , m_long(std::move(longText))
+    {
+    }
     int rowCount() const override { return m_count; }
     QString text(int row, const QString& f) const override
     {
@@ -83,7 +87,7 @@ TEST(ReportLayout, RowsPagesAndSums)
     Report r = sample(rows);
     int highest = 0;
     r.item(QStringLiteral("NR"))->hook([&](QString& t) {
-        const int n = t.toInt() + 7;  // a numbering that continues from earlier pages
+        const int n = t.toInt() + 7; // a numbering that continues from earlier pages
         highest = std::max(highest, n);
         t = QString::number(n);
     });
@@ -94,8 +98,10 @@ TEST(ReportLayout, RowsPagesAndSums)
     ASSERT_EQ(l.pages[2].rows().size(), 5u);
     EXPECT_EQ(l.pages[2].rows().front(), 20);
     // Rows 1..10 on the first page, 11..20 on the second, 21..25 on the third.
-    const std::vector<QString> page{QStringLiteral("55,00"), QStringLiteral("155,00"), QStringLiteral("115,00")};
-    const std::vector<QString> year{QStringLiteral("55,00"), QStringLiteral("210,00"), QStringLiteral("325,00")};
+    const std::vector<QString> page{QStringLiteral("55,00"), QStringLiteral("155,00"),
+                                    QStringLiteral("115,00")};
+    const std::vector<QString> year{QStringLiteral("55,00"), QStringLiteral("210,00"),
+                                    QStringLiteral("325,00")};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(text(l.pages[i], QStringLiteral("STRONA")), page[i]) << i;
         EXPECT_EQ(text(l.pages[i], QStringLiteral("ROK")), year[i]) << i;
@@ -124,7 +130,7 @@ TEST(ReportLayout, SummaryThatDoesNotFitGoesToANewPage)
     // 10 rows fill the page; the summary needs a page of its own, with header and footer.
     const Rows rows(10);
     Report r = sample(rows);
-    r.band(BandKind::Summary).height = 18;  // 17 mm are left below the tenth row
+    r.band(BandKind::Summary).height = 18; // 17 mm are left below the tenth row
     const Layout l = layOut(r);
     ASSERT_EQ(l.pages.size(), 2u);
     EXPECT_TRUE(l.pages[1].rows().empty());
@@ -177,9 +183,10 @@ TEST(ReportPdf, PagesTextAndOrientation)
 TEST(ReportPdf, LongTextsStayInTheirBoxes)
 {
     QTemporaryDir dir;
-    const QString longText = QStringLiteral("Bardzo długi opis trasy, który na pewno nie zmieści się w jednej linii "
-                                            "tej wąskiej kolumny ani nawet w dwóch, "
-                                            "Bezspacjowyciągznakówktórytrzebaprzeciąćgdziekolwiek");
+    const QString longText =
+        QStringLiteral("Bardzo długi opis trasy, który na pewno nie zmieści się w jednej linii "
+                       "tej wąskiej kolumny ani nawet w dwóch, "
+                       "Bezspacjowyciągznakówktórytrzebaprzeciąćgdziekolwiek");
     const Rows rows(3, longText);
     Report r = sample(rows);
     // Two lines' room in the detail box, word-wrapped; one line for the unwrapped header label.
@@ -193,7 +200,7 @@ TEST(ReportPdf, LongTextsStayInTheirBoxes)
     const std::vector<dromak::testing::PdfWord> words = pdfWords(path);
     ASSERT_FALSE(words.empty());
     int inDetail = 0;
-    constexpr double slack = 0.6;  // glyph boxes reach slightly past the advance
+    constexpr double slack = 0.6; // glyph boxes reach slightly past the advance
     for (const auto& w : words) {
         if (w.rect.top() > 30 && w.rect.top() < 240 && w.rect.left() < 90) {
             // Detail rows: box from 15 + 1 to 15 + 41 mm, two lines below the row's top.
@@ -207,7 +214,7 @@ TEST(ReportPdf, LongTextsStayInTheirBoxes)
     EXPECT_GT(inDetail, 6);
     const QString all = dromak::testing::pdfText(path);
     EXPECT_TRUE(all.contains(QStringLiteral("Bardzo")));
-    EXPECT_FALSE(all.contains(QStringLiteral("Bezspacjowy")));  // beyond the second line: cut
+    EXPECT_FALSE(all.contains(QStringLiteral("Bezspacjowy"))); // beyond the second line: cut
 }
 
 TEST(ReportPreview, SavesPdfAndTellsWhenItCannot)

@@ -92,8 +92,9 @@ QString DaneRejestru::RPR() const
 
 QString DaneRejestru::WYDRUK() const
 {
-    return rodzaj == RodzajRejestru::Ewidencja ? QStringLiteral("EWIDENCJA PRZEBIEGU POJAZDU")
-                                               : QStringLiteral("ZESTAWIENIE KOSZTÓW EKSPLOATACJI POJAZDU SAMOCHODOWEGO");
+    return rodzaj == RodzajRejestru::Ewidencja
+               ? QStringLiteral("EWIDENCJA PRZEBIEGU POJAZDU")
+               : QStringLiteral("ZESTAWIENIE KOSZTÓW EKSPLOATACJI POJAZDU SAMOCHODOWEGO");
 }
 
 QString DaneRejestru::nazwaPliku() const
@@ -101,14 +102,16 @@ QString DaneRejestru::nazwaPliku() const
     QString vehicle;
     for (QChar c : pnr)
         if (c.isLetterOrNumber()) vehicle += c;
-    QString name = (rodzaj == RodzajRejestru::Ewidencja ? QStringLiteral("Ewidencja_") : QStringLiteral("Koszty_")) +
-                   rok + u'_' + miesiac;
+    QString name =
+        (rodzaj == RodzajRejestru::Ewidencja ? QStringLiteral("Ewidencja_") : QStringLiteral("Koszty_")) +
+        rok + u'_' + miesiac;
     if (!vehicle.isEmpty()) name += u'_' + vehicle;
     return name + QStringLiteral(".pdf");
 }
 
 std::optional<DaneRejestru> ZbierzDaneRejestru(RodzajRejestru rodzaj, const SessionState& s, Table& pojazdy,
-                                               Table& rejestr, Table& para, const QString& program, QDate dzis)
+                                               Table& rejestr, Table& para, const QString& program,
+                                               QDate dzis)
 {
     if (!pojazdy.isOpen() || pojazdy.isEmpty() || pojazdy.field(kGAUTO).isNull()) return std::nullopt;
     DaneRejestru d;
@@ -135,9 +138,9 @@ void RegisterListing::Przygotuj(Table& suma, qint64 gauto, const QString& miesia
     przeniesioneKm = suma.field(QStringLiteral("PKMN")).asDouble();
     przeniesionaWartosc = suma.field(QStringLiteral("PWN")).asDouble();
     przeniesioneKoszty = suma.field(QStringLiteral("KEN")).asDouble();
-    przesuniecie =
-        int(suma.field(m_rodzaj == RodzajRejestru::Ewidencja ? QStringLiteral("ILSTR") : QStringLiteral("ILSTR2"))
-                .asInt());
+    przesuniecie = int(
+        suma.field(m_rodzaj == RodzajRejestru::Ewidencja ? QStringLiteral("ILSTR") : QStringLiteral("ILSTR2"))
+            .asInt());
 }
 
 void RegisterListing::NumerStrony(QString& text)
@@ -158,7 +161,8 @@ bool RegisterListing::Zapisz(Table& suma, qint64 gauto, const QString& miesiac, 
     const int highest = najwyzszaStrona;
     najwyzszaStrona = 0;
     if (!suma.isOpen() || !suma.findKey({Value(gauto), Value(miesiac)})) return false;
-    const QString name = m_rodzaj == RodzajRejestru::Ewidencja ? QStringLiteral("ILSTR") : QStringLiteral("ILSTR2");
+    const QString name =
+        m_rodzaj == RodzajRejestru::Ewidencja ? QStringLiteral("ILSTR") : QStringLiteral("ILSTR2");
     try {
         WymusEdycje(suma);
         suma.field(name).setInt(highest);
@@ -171,12 +175,14 @@ bool RegisterListing::Zapisz(Table& suma, qint64 gauto, const QString& miesiac, 
     return !suma.editing() && suma.field(name).asInt() == highest;
 }
 
-TabeleRejestru::TabeleRejestru(const SessionState& s, RodzajRejestru rodzaj, qint64 gauto, const QString& miesiac)
+TabeleRejestru::TabeleRejestru(const SessionState& s, RodzajRejestru rodzaj, qint64 gauto,
+                               const QString& miesiac)
     : m_session(std::make_unique<StoreSession>())
 {
     const bool trips = rodzaj == RodzajRejestru::Ewidencja;
     m_pojazdy = std::make_unique<Table>(*m_session, QStringLiteral("AUTO"));
-    m_rejestr = std::make_unique<Table>(*m_session, trips ? QStringLiteral("TRASA") : QStringLiteral("KOSZTY"));
+    m_rejestr =
+        std::make_unique<Table>(*m_session, trips ? QStringLiteral("TRASA") : QStringLiteral("KOSZTY"));
     m_suma = std::make_unique<Table>(*m_session, QStringLiteral("SUMA"));
     m_para = std::make_unique<Table>(*m_session, QStringLiteral("PARA"));
     // Without the parameter table the margins are 10 mm; that is no reason to stop.

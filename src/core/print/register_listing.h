@@ -43,18 +43,18 @@ struct PozycjaRejestru {
 // Everything a printout shows besides its fixed texts.
 struct DaneRejestru {
     RodzajRejestru rodzaj = RodzajRejestru::Ewidencja;
-    QString miesiac;      // "01".."12"
-    QString rok;          // BiezacyRok
-    QString zaklad;       // SkrotFirmy
-    QString program;      // the application title
-    QString dataWydruku;  // "yyyy-MM-dd"
-    QString pnr, naz1;    // the vehicle
+    QString miesiac;     // "01".."12"
+    QString rok;         // BiezacyRok
+    QString zaklad;      // SkrotFirmy
+    QString program;     // the application title
+    QString dataWydruku; // "yyyy-MM-dd"
+    QString pnr, naz1;   // the vehicle
     MarginesyWydruku marginesy;
     QList<PozycjaRejestru> pozycje;
 
-    [[nodiscard]] QString RMC1() const;    // "Miesiąc 05 2019"
-    [[nodiscard]] QString RPR() const;     // "Program:  " + title
-    [[nodiscard]] QString WYDRUK() const;  // the document's title
+    [[nodiscard]] QString RMC1() const;   // "Miesiąc 05 2019"
+    [[nodiscard]] QString RPR() const;    // "Program:  " + title
+    [[nodiscard]] QString WYDRUK() const; // the document's title
     // A file name for the PDF copy: "Ewidencja_2019_05_WX1234.pdf".
     [[nodiscard]] QString nazwaPliku() const;
 };
@@ -68,7 +68,10 @@ struct DaneRejestru {
 // The numbering and the carried year totals of one printout.
 class RegisterListing {
 public:
-    explicit RegisterListing(RodzajRejestru rodzaj) : m_rodzaj(rodzaj) {}
+    explicit RegisterListing(RodzajRejestru rodzaj)
+        : m_rodzaj(rodzaj)
+    {
+    }
 
     [[nodiscard]] RodzajRejestru rodzaj() const { return m_rodzaj; }
 
@@ -92,8 +95,8 @@ public:
     double przeniesioneKm = 0;
     double przeniesionaWartosc = 0;
     double przeniesioneKoszty = 0;
-    int przesuniecie = 0;     // pages before this printout in the year's numbering
-    int najwyzszaStrona = 0;  // highest page number printed, 0 until a page is numbered
+    int przesuniecie = 0;    // pages before this printout in the year's numbering
+    int najwyzszaStrona = 0; // highest page number printed, 0 until a page is numbered
 
 private:
     RodzajRejestru m_rodzaj;

@@ -37,7 +37,8 @@ protected:
     QString field(const QString& mc, const QString& name)
     {
         Table& suma = dane->TSUMA;
-        return suma.findKey({Value(gauto), Value(mc)}) ? suma.field(name).asString() : QStringLiteral("<brak>");
+        return suma.findKey({Value(gauto), Value(mc)}) ? suma.field(name).asString()
+                                                       : QStringLiteral("<brak>");
     }
 
     DataDir d;
@@ -132,11 +133,8 @@ TEST(RegisterListing, YearTotalText)
         double carried;
         const char* shown;
     } cases[] = {
-        {"100,00", 1234.5, "1 334.50"},
-        {"0,00", 0, "0.00"},
-        {"1 234 567,89", 0.11, "1 234 568.00"},
-        {"12,34", 0, "12.34"},
-        {"0,00", 987.65, "987.65"},
+        {"100,00", 1234.5, "1 334.50"}, {"0,00", 0, "0.00"},        {"1 234 567,89", 0.11, "1 234 568.00"},
+        {"12,34", 0, "12.34"},          {"0,00", 987.65, "987.65"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RegisterListing::SumaOdPoczatkuRoku(QString::fromUtf8(c.printed), c.carried).trimmed(),
@@ -158,9 +156,9 @@ TEST_F(ListingTest, MarginsFromTheParameterTable)
     };
     EXPECT_EQ(set(25, 18), (std::pair{25, 18}));
     EXPECT_EQ(set(0, 0), (std::pair{0, 0}));
-    EXPECT_EQ(set(-5, 18), (std::pair{10, 10}));   // no page takes these
+    EXPECT_EQ(set(-5, 18), (std::pair{10, 10})); // no page takes these
     EXPECT_EQ(set(25, 400), (std::pair{10, 10}));
-    para.close();  // unreadable
+    para.close(); // unreadable
     EXPECT_EQ(CzytajMarginesy(para).gorny, 10);
     EXPECT_EQ(CzytajMarginesy(para).lewy, 10);
 }
@@ -200,5 +198,6 @@ TEST_F(ListingTest, DataOfTheShownVehicleAndEntries)
 
     // No vehicle: nothing to print.
     dane->TAUTO.remove();
-    EXPECT_FALSE(ZbierzDaneRejestru(RodzajRejestru::Koszty, s, dane->TAUTO, dane->TKOSZTY, dane->TPARA, {}, {}));
+    EXPECT_FALSE(
+        ZbierzDaneRejestru(RodzajRejestru::Koszty, s, dane->TAUTO, dane->TKOSZTY, dane->TPARA, {}, {}));
 }

@@ -38,9 +38,9 @@ QString summaryField(DataDir& d, qint64 gauto, const QString& mc, const QString&
 // Answers the windows a register printout opens, in their order: the page numbering (seen
 // and changed), the printer set-up (cancelled), the preview (saved as PDF, then closed).
 struct Answerer {
-    QString firstPage;  // typed into the numbering window; empty leaves it
+    QString firstPage; // typed into the numbering window; empty leaves it
     QString pdf;
-    QStringList seen;   // what each window showed: "WexF9 03 8", "PrinterSetup", "ReportPreview"
+    QStringList seen; // what each window showed: "WexF9 03 8", "PrinterSetup", "ReportPreview"
 
     void operator()()
     {
@@ -48,7 +48,8 @@ struct Answerer {
         if (!w || (!seen.isEmpty() && seen.last() == w->objectName())) return;
         if (auto* f9 = qobject_cast<TWexF9*>(w)) {
             auto* nr = f9->findChild<QLineEdit*>(QStringLiteral("ENr"));
-            seen << QStringLiteral("WexF9 %1 %2").arg(f9->findChild<QLineEdit*>(QStringLiteral("Emc"))->text(), nr->text());
+            seen << QStringLiteral("WexF9 %1 %2")
+                        .arg(f9->findChild<QLineEdit*>(QStringLiteral("Emc"))->text(), nr->text());
             if (!firstPage.isEmpty()) nr->setText(firstPage);
             f9->accept();
         } else if (auto* setup = qobject_cast<QPrintDialog*>(w)) {
@@ -153,7 +154,8 @@ TEST_F(RegisterMenuTest, AllMonthsEditedEntryOrNoVehicle)
     dane->TTRASA.field(QStringLiteral("OPIS1")).setAsString(QStringLiteral("w trakcie"));
     (void)run(QStringLiteral("Ewidencja1"), answers);
     EXPECT_TRUE(answers.seen.isEmpty());
-    EXPECT_EQ(d.port.texts(), QStringList{QStringLiteral("Zapisz lub anuluj zmiany edytowanego wpisu przed wydrukiem.")});
+    EXPECT_EQ(d.port.texts(),
+              QStringList{QStringLiteral("Zapisz lub anuluj zmiany edytowanego wpisu przed wydrukiem.")});
     EXPECT_TRUE(dane->TTRASA.editing());
     EXPECT_EQ(dane->TTRASA.field(QStringLiteral("OPIS1")).asString(), QStringLiteral("w trakcie"));
     dane->TTRASA.cancel();
