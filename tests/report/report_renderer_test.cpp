@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,10 @@ TEST(ReportPreview, SavesPdfAndTellsWhenItCannot)
     ReportPreview preview(l, printer, port);
     ASSERT_NE(preview.savePdfAction(), nullptr);
     EXPECT_EQ(preview.savePdfAction()->text(), QStringLiteral("Zapisz PDF"));
+    // Beside the preview's own print and page buttons.
+    auto* bar = preview.findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->actions().contains(preview.savePdfAction()));
     const QString path = dir.filePath(QStringLiteral("c.pdf"));
     EXPECT_TRUE(preview.ZapiszPdf(path));
     EXPECT_TRUE(pdfPages(path).value(0).contains(QStringLiteral("wiersz 3")));
