@@ -6,6 +6,7 @@
 #include "core/maintenance/archive.h"
 #include "core/posting/posting.h"
 #include "core/registers/renumbering.h"
+#include "report/register_printout.h"
 #include "ui/app/colours.h"
 #include "ui/app/help_window.h"
 #include "ui/company/company_window.h"
@@ -151,8 +152,8 @@ void TWEXF::buildMenus()
     QMenu* wydruki = bar->addMenu(QStringLiteral("Wydruki"));
     wydruki->setObjectName(QStringLiteral("Wydruki1"));
     addItem(wydruki, QStringLiteral("Stronatytuowa1"), u8("Strona tytułowa"));
-    addItem(wydruki, QStringLiteral("Ewidencja1"), QStringLiteral("Ewidencja przebiegu pojazdu"));
-    addItem(wydruki, QStringLiteral("Zestawieniekosztw1"), u8("Zestawienie kosztów"));
+    addItem(wydruki, QStringLiteral("Ewidencja1"), QStringLiteral("Ewidencja przebiegu pojazdu"), &TWEXF::Ewidencja1Click);
+    addItem(wydruki, QStringLiteral("Zestawieniekosztw1"), u8("Zestawienie kosztów"), &TWEXF::Zestawieniekosztw1Click);
     wydruki->addSeparator();
     addItem(wydruki, QStringLiteral("Owiadczenie1"), u8("Oświadczenie"));
     addItem(wydruki, QStringLiteral("Umowa1"), QStringLiteral("Umowa"));
@@ -583,6 +584,30 @@ void TWEXF::Pomocnik1Click()
 {
     if (!m_help) m_help = new HelpWindow(this);
     m_help->showTopic(1);
+}
+
+void TWEXF::Ewidencja1Click()
+{
+    report::DrukujRejestr(m_context, RodzajRejestru::Ewidencja, this, [this](RegisterListing& listing) {
+        auto* f9 = findChild<TWexF9*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!f9) f9 = new TWexF9(m_context, this);
+        f9->przesuniecie = listing.przesuniecie;
+        f9->exec();
+        listing.przesuniecie = f9->przesuniecie;
+        return true;
+    });
+}
+
+void TWEXF::Zestawieniekosztw1Click()
+{
+    report::DrukujRejestr(m_context, RodzajRejestru::Koszty, this, [this](RegisterListing& listing) {
+        auto* f9 = findChild<TWexF9*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!f9) f9 = new TWexF9(m_context, this);
+        f9->przesuniecie = listing.przesuniecie;
+        f9->exec();
+        listing.przesuniecie = f9->przesuniecie;
+        return true;
+    });
 }
 
 void TWEXF::Parametrywydruku1Click()

@@ -95,6 +95,8 @@ public:
     void Sownikopisuwydatku1Click();
     void Pomocnik1Click();
     void Oprogramie1Click();
+    void Ewidencja1Click();
+    void Zestawieniekosztw1Click();
     void Parametrywydruku1Click();
     void DaneoFirmie1Click();
     void Zmianaroku1Click();

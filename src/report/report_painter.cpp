@@ -1,0 +1,252 @@
+#include "report/report_painter.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace dromak::report {
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+// How far a text may shrink to fit its box before it is cut.
+constexpr double kSmallestFont = 0.6;
+
+class PagePainter {
+public:
+    explicit PagePainter(QPainter& painter)
+        : m_p(painter)
+        , m_sx(painter.device()->logicalDpiX() / kMmPerInch)
+        , m_sy(painter.device()->logicalDpiY() / kMmPerInch)
+    {
+    }
+
+    void paint(const PageLayout& page)
+    {
+        for (const PlacedItem& item : page.items) {
+            switch (item.kind) {
+            case ItemKind::Box:
+                ruled(item, true);
+                break;
+            case ItemKind::Line:
+                ruled(item, false);
+                break;
+            default:
+                text(item);
+                break;
+            }
+        }
+    }
+
+private:
+    QRectF toDevice(const QRectF& mm) const
+    {
+        return QRectF(mm.left() * m_sx, mm.top() * m_sy, mm.width() * m_sx, mm.height() * m_sy);
+    }
+
+    void ruled(const PlacedItem& item, bool isBox)
+    {
+        QPen pen(Qt::black);
+        pen.setWidthF(std::max(item.penWidth * m_sx, 1.0));
+        pen.setJoinStyle(Qt::MiterJoin);
+        m_p.setPen(pen);
+        m_p.setBrush(Qt::NoBrush);
+        const QRectF r = toDevice(item.rect);
+        if (isBox)
+            m_p.drawRect(r);
+        else
+            m_p.drawLine(r.topLeft(), r.bottomRight());
+    }
+
+    struct CachedFont {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
+    // A report uses a handful of fonts on thousands of items.
+    const CachedFont& font(const FontSpec& spec)
+    {
+        const QString key = spec.family + u'|' + QString::number(spec.pointSize) + (spec.bold ? u'b' : u'n');
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            QFont f(installedFamily(spec.family));
+            f.setPointSizeF(spec.pointSize);
+            f.setBold(spec.bold);
+            f.setStyleStrategy(QFont::PreferOutline);
+            it = m_fonts.insert(key, CachedFont{f, QFontMetricsF(f, m_p.device())});
+        }
+        return *it;
+    }
+
+    static Qt::Alignment horizontal(Align a)
+    {
+        switch (a) {
+        case Align::Left:
+            break;
+        case Align::Center:
+            return Qt::AlignHCenter;
+        case Align::Right:
+            return Qt::AlignRight;
+        }
+        return Qt::AlignLeft;
+    }
+
+    void text(const PlacedItem& item)
+    {
+        if (item.text.isEmpty()) return;
+        const CachedFont& cached = font(item.font);
+        const QFont& f = cached.font;
+        const QRectF r = toDevice(item.rect);
+        m_p.setPen(Qt::black);
+        const double advance = cached.metrics.horizontalAdvance(item.text);
+        if (advance <= r.width()) {
+            line(f, r, item.text, horizontal(item.align), cached.metrics.height());
+            return;
+        }
+        // A number or a code cut short would read as another value: one word, or a text that
+        // must stay on one line, gets a smaller font first.
+        const bool oneWord = !item.text.contains(u' ');
+        if (!item.wordWrap || oneWord) {
+            QFont small = f;
+            const double fitting = f.pointSizeF() * r.width() / advance * 0.98;
+            const double smallest = f.pointSizeF() * kSmallestFont;
+            if (fitting >= smallest || !item.wordWrap) {
+                small.setPointSizeF(std::max(fitting, smallest));
+                const QFontMetricsF sm(small, m_p.device());
+                QString shown = item.text;
+                Qt::Alignment align = horizontal(item.align);
+                if (sm.horizontalAdvance(shown) > r.width()) {
+                    // Still too wide: what fits from the start, and nothing past the edge.
+                    while (!shown.isEmpty() && sm.horizontalAdvance(shown) > r.width())
+                        shown.chop(1);
+                    align = Qt::AlignLeft;
+                }
+                line(small, r, shown, align, sm.height());
+                return;
+            }
+        }
+        wrapped(item, f, r);
+    }
+
+    void line(const QFont& f, const QRectF& r, const QString& text, Qt::Alignment align, double height)
+    {
+        m_p.setFont(f);
+        m_p.drawText(QRectF(r.left(), r.top(), r.width(), std::max(r.height(), height)),
+                     int(align | Qt::AlignTop | Qt::TextSingleLine), text);
+    }
+
+    void wrapped(const PlacedItem& item, const QFont& f, const QRectF& r)
+    {
+        m_p.setFont(f);
+        QTextLayout layout(item.text, f, m_p.device());
+        QTextOption option(horizontal(item.align));
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        int shown = 0;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(r.width());
+            // The first line is always shown; the next ones only while they fit in the box.
+            if (shown > 0 && y + line.height() > r.height() + 0.01) break;
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            ++shown;
+        }
+        layout.endLayout();
+        for (int i = 0; i < shown; ++i)
+            layout.lineAt(i).draw(&m_p, r.topLeft());
+    }
+
+    QPainter& m_p;
+    double m_sx;
+    double m_sy;
+    QHash<QString, CachedFont> m_fonts;
+};
+
+QPageLayout::Orientation pageOrientation(const Layout& layout)
+{
+    return layout.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+} // namespace
+
+void paintPage(QPainter& painter, const Layout&, const PageLayout& page)
+{
+    PagePainter(painter).paint(page);
+}
+
+void setUpPrinter(QPrinter& printer, const Layout& layout)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), pageOrientation(layout),
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setDocName(layout.title);
+    printer.setCreator(layout.title);
+}
+
+bool printLayout(QPrinter& printer, const Layout& layout)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    int from = printer.fromPage();
+    int to = printer.toPage();
+    const int count = int(layout.pages.size());
+    if (from <= 0) from = 1;
+    if (to <= 0 || to > count) to = count;
+    PagePainter pages(painter);
+    for (int n = from; n <= to; ++n) {
+        if (n > from) printer.newPage();
+        pages.paint(layout.pages[size_t(n - 1)]);
+    }
+    return painter.end();
+}
+
+bool writePdf(const Layout& layout, const QString& path, QString* error)
+{
+    // Written aside and put in place at the end: a failed save leaves an older file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(600);
+        pdf.setTitle(layout.title);
+        pdf.setCreator(layout.title);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), pageOrientation(layout),
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            if (error) *error = QStringLiteral("PDF");
+            file.cancelWriting();
+            return false;
+        }
+        PagePainter pages(painter);
+        bool first = true;
+        for (const PageLayout& page : layout.pages) {
+            if (!first) pdf.newPage();
+            first = false;
+            pages.paint(page);
+        }
+        painter.end();
+    }
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace dromak::report
