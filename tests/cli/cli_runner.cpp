@@ -31,6 +31,8 @@ CliWorkDir::CliWorkDir() : m_path(m_dir.path() + QStringLiteral("/w/"))
 {
     const CliRun r = runCli({QStringLiteral("init"), m_path, QStringLiteral("--rok"), QStringLiteral("2019")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The first start writes the company table's structure file; later runs leave it.
+    EXPECT_EQ(run(QStringLiteral("pojazdy")).exitCode, 0);
 }
 
 QString CliWorkDir::yearTable(const QString& table, const QString& year) const
@@ -43,15 +45,16 @@ CliRun CliWorkDir::run(const QString& command, const QStringList& args, const QS
     return runCli(QStringList{command, QStringLiteral("--dir"), m_path, QStringLiteral("--rok"), year} + args);
 }
 
-std::map<QString, QByteArray> CliWorkDir::snapshot() const
+std::map<std::string, std::string> CliWorkDir::snapshot() const
 {
-    std::map<QString, QByteArray> files;
+    std::map<std::string, std::string> files;
     QDirIterator it(m_path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
-            files[path] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+            files[path.mid(m_path.size()).toStdString()] =
+                QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex().left(12).toStdString();
     }
     return files;
 }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <string>
 
 namespace dromak::testing {
 
@@ -32,7 +33,7 @@ public:
     CliRun run(const QString& command, const QStringList& args = {}, const QString& year = QStringLiteral("2019")) const;
 
     // Every file below the directory with its bytes' digest: what "nothing changed" compares.
-    [[nodiscard]] std::map<QString, QByteArray> snapshot() const;
+    [[nodiscard]] std::map<std::string, std::string> snapshot() const;
 
 private:
     QTemporaryDir m_dir;
