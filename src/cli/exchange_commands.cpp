@@ -8,12 +8,23 @@
 #include "core/maintenance/export_import.h"
 #include "core/store/table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace dromak::cli {
 
 namespace {
+
+// Why a file could not be written, in words the user reads; the system's own text otherwise.
+QString whyNotWritten(const QString& file, const QString& systemText)
+{
+    const QFileInfo info(file);
+    if (info.isDir()) return QStringLiteral("to jest katalog");
+    if (!info.absoluteDir().exists()) return QStringLiteral("katalog %1 nie istnieje").arg(info.absolutePath());
+    if (!QFileInfo(info.absolutePath()).isWritable()) return QStringLiteral("brak prawa zapisu w katalogu ") + info.absolutePath();
+    return systemText;
+}
 
 int eksport(Invocation& inv)
 {
@@ -35,7 +46,7 @@ int eksport(Invocation& inv)
     const QString file = a.value(QStringLiteral("--plik"));
     QString blad;
     if (!impexp::eksportuj(dane.TTRASA, impexp::wiersze(dane.TTRASA, true), file, &blad)) {
-        ws.error(QStringLiteral("Nie można zapisać pliku %1:\n%2").arg(file, blad));
+        ws.error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(file, whyNotWritten(file, blad)));
         return kod::Odmowa;
     }
     inv.terminal.line(QStringLiteral("Zapisano wpisów: %1 do pliku %2").arg(dane.TTRASA.recordCount()).arg(file));
