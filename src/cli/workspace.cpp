@@ -69,6 +69,12 @@ bool Workspace::open(bool forRepair)
         error(QStringLiteral("Nie można otworzyć katalogu roboczego ") + m_directory);
         return false;
     }
+    if (!dane().TFIRMA.isOpen()) {
+        error(QStringLiteral("Tabela firmy %1FIRMA.DB nie jest otwarta; polecenie nie zostało wykonane.\n"
+                             "Indeksy odtwarza polecenie: dromak-cli napraw-indeksy")
+                  .arg(m_directory + u'/'));
+        return false;
+    }
     if (s.ListaLat.isEmpty()) {
         error(QStringLiteral("Brak katalogu roku w katalogu danych ") + s.KatalogDanych);
         return false;
