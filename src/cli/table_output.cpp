@@ -28,4 +28,14 @@ void printRecord(Table& table, const QStringList& fields)
     printLine(values);
 }
 
+void printRow(const Table& table, int row, const QStringList& fields)
+{
+    QStringList values;
+    for (const QString& f : fields) {
+        const int i = table.fieldIndex(f);
+        values << impexp::doPliku(table.textOf(i, table.viewValue(row, i)));
+    }
+    printLine(values);
+}
+
 } // namespace dromak::cli

@@ -22,7 +22,7 @@ int pojazdy(Invocation& inv)
     Table& autos = ws.dane().TAUTO;
     if (!ws.require({&autos})) return kod::Odmowa;
     printHeader(kListed);
-    for (autos.first(); !autos.eof(); autos.next()) printRecord(autos, kListed);
+    for (int row = 0; row < autos.viewRowCount(); ++row) printRow(autos, row, kListed);
     return kod::Ok;
 }
 
@@ -66,11 +66,10 @@ int pojazdDodaj(Invocation& inv)
         return kod::Odmowa;
     }
     // Commands find a vehicle by its registration number, so it has to stay unique.
-    for (autos.first(); !autos.eof(); autos.next())
-        if (autos.field(QStringLiteral("PNR")).asString().trimmed().compare(pnr, Qt::CaseInsensitive) == 0) {
-            ws.error(QStringLiteral("Pojazd o numerze rejestracyjnym %1 już istnieje.").arg(pnr));
-            return kod::Odmowa;
-        }
+    if (!ws.vehiclesWith(pnr).isEmpty()) {
+        ws.error(QStringLiteral("Pojazd o numerze rejestracyjnym %1 już istnieje.").arg(pnr));
+        return kod::Odmowa;
+    }
 
     try {
         autos.append();

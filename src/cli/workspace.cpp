@@ -104,14 +104,27 @@ bool Workspace::require(std::initializer_list<const Table*> tables)
     return true;
 }
 
+QList<qint64> Workspace::vehiclesWith(const QString& pnr)
+{
+    // Read row by row without moving the cursor: every move would re-read the registers.
+    const Table& autos = dane().TAUTO;
+    const int pnrField = autos.fieldIndex(QStringLiteral("PNR"));
+    const int gautoField = autos.fieldIndex(QStringLiteral("GAUTO"));
+    const QString wanted = pnr.trimmed();
+    QList<qint64> found;
+    for (int row = 0; row < autos.viewRowCount(); ++row) {
+        const QString text = autos.textOf(pnrField, autos.viewValue(row, pnrField)).trimmed();
+        if (text.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+        const Value& g = autos.viewValue(row, gautoField);
+        found << (std::holds_alternative<qint64>(g) ? std::get<qint64>(g) : 0);
+    }
+    return found;
+}
+
 bool Workspace::selectVehicle(const QString& pnr)
 {
     Table& autos = dane().TAUTO;
-    const QString wanted = pnr.trimmed();
-    QList<qint64> found;
-    for (autos.first(); !autos.eof(); autos.next())
-        if (autos.field(QStringLiteral("PNR")).asString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            found << autos.field(QStringLiteral("GAUTO")).asInt();
+    const QList<qint64> found = vehiclesWith(pnr);
     if (found.isEmpty()) {
         error(QStringLiteral("Nieznany pojazd: %1 (listę pojazdów pokazuje polecenie: dromak-cli pojazdy)").arg(pnr));
         return false;

@@ -35,6 +35,9 @@ public:
     // True when every table given is open; otherwise says the command was not done.
     [[nodiscard]] bool require(std::initializer_list<const Table*> tables);
 
+    // The numbers (GAUTO) of the vehicles with this registration number, letter case and
+    // surrounding blanks aside.
+    [[nodiscard]] QList<qint64> vehiclesWith(const QString& pnr);
     // Makes the vehicle with this registration number current; false with a message when there
     // is none or more than one.
     [[nodiscard]] bool selectVehicle(const QString& pnr);
