@@ -94,12 +94,10 @@ int import(Invocation& inv)
     }
     if (!ws.selectVehicle(a.value(QStringLiteral("--pojazd")))) return kod::Odmowa;
 
-    // As the window prepares the view for an import: primary order, no range, no filter.
+    // Every month of the vehicle, as the window's import sees it.
     ws.context().state.WybranyMiesiac = QStringLiteral("13");
     miesiace::zastosujFiltr(dane);
-    trips.setIndexName(QString());
-    trips.cancelRange();
-    QList<Mapowanie> rows = impexp::wiersze(trips, false);
+    QList<Mapowanie> rows = impexp::wierszeImportu(trips);
     QString blad;
     const bool allowed = impexp::czytajNaglowek(trips, rows, file, &blad);
     if (!blad.isEmpty()) {

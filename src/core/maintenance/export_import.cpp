@@ -71,6 +71,13 @@ QList<Mapowanie> wiersze(const Table& table, bool eksport)
     return rows;
 }
 
+QList<Mapowanie> wierszeImportu(Table& table)
+{
+    table.setIndexName(QString());
+    table.cancelRange();
+    return wiersze(table, false);
+}
+
 QStringList wartosci(const QString& line)
 {
     QStringList out = line.split(u'\t');

@@ -28,6 +28,9 @@ QList<Mapowanie> wiersze(const Table& table, bool eksport);
 // The lines of a file's bytes without their line ends: Windows-1250, or UTF-8 when the file says
 // so or is valid UTF-8 beyond plain ASCII.
 QStringList linie(const QByteArray& data);
+// The rows of an import, the table prepared as an import needs it: its primary order (entries
+// are found by their key) and no range.
+QList<Mapowanie> wierszeImportu(Table& table);
 // The values of a line: the texts before each TAB (at most 100); what follows the last TAB is
 // not a value.
 QStringList wartosci(const QString& line);
