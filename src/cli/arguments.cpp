@@ -4,9 +4,9 @@ namespace dromak::cli {
 
 namespace {
 
-const OptionSpec* find(const QList<OptionSpec>& options, const QString& name)
+const OptionDef* find(const QList<OptionDef>& options, const QString& name)
 {
-    for (const OptionSpec& o : options)
+    for (const OptionDef& o : options)
         if (o.name == name) return &o;
     return nullptr;
 }
@@ -22,7 +22,7 @@ bool wholeNumber(const QString& text, int* out)
 
 } // namespace
 
-QString ParsedArguments::parse(const QStringList& args, const QList<OptionSpec>& options, int minPositionals,
+QString ParsedArguments::parse(const QStringList& args, const QList<OptionDef>& options, int minPositionals,
                                int maxPositionals)
 {
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -39,15 +39,15 @@ QString ParsedArguments::parse(const QStringList& args, const QList<OptionSpec>&
             inlineValue = arg.mid(eq + 1);
             hasInline = true;
         }
-        const OptionSpec* spec = find(options, name);
-        if (!spec) return QStringLiteral("nieznana opcja %1").arg(name);
+        const OptionDef* def = find(options, name);
+        if (!def) return QStringLiteral("nieznana opcja %1").arg(name);
         if (m_values.contains(name)) return QStringLiteral("opcja %1 podana więcej niż raz").arg(name);
-        if (spec->value.isEmpty()) {
+        if (def->value.isEmpty()) {
             if (hasInline) return QStringLiteral("opcja %1 nie przyjmuje wartości").arg(name);
             m_values.insert(name, QString());
             QList<int> numbers;
             int n = 0;
-            while (numbers.size() < spec->trailingNumbers && i + 1 < args.size() && wholeNumber(args[i + 1], &n)) {
+            while (numbers.size() < def->trailingNumbers && i + 1 < args.size() && wholeNumber(args[i + 1], &n)) {
                 numbers << n;
                 ++i;
             }
@@ -59,10 +59,10 @@ QString ParsedArguments::parse(const QStringList& args, const QList<OptionSpec>&
         } else if (i + 1 < args.size()) {
             m_values.insert(name, args[++i]);
         } else {
-            return QStringLiteral("opcja %1 wymaga wartości %2").arg(name, spec->value);
+            return QStringLiteral("opcja %1 wymaga wartości %2").arg(name, def->value);
         }
     }
-    for (const OptionSpec& o : options)
+    for (const OptionDef& o : options)
         if (o.required && !m_values.contains(o.name)) return QStringLiteral("brak opcji %1 %2").arg(o.name, o.value);
     if (m_positionals.size() < minPositionals) return QStringLiteral("za mało argumentów");
     if (m_positionals.size() > maxPositionals)

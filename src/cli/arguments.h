@@ -8,7 +8,7 @@
 namespace dromak::cli {
 
 // One option a command accepts.
-struct OptionSpec {
+struct OptionDef {
     QString name;          // "--pojazd"
     QString value;         // what follows it, as help shows it ("PNR"); empty for a switch
     QString help;          // one line of help
@@ -30,7 +30,7 @@ public:
 
     // Reads args against the options; "--name value" and "--name=value" both work. Returns a
     // Polish description of what is wrong, empty when everything fits.
-    QString parse(const QStringList& args, const QList<OptionSpec>& options, int minPositionals, int maxPositionals);
+    QString parse(const QStringList& args, const QList<OptionDef>& options, int minPositionals, int maxPositionals);
 
 private:
     QHash<QString, QString> m_values;

@@ -18,10 +18,10 @@ void err(const QString& text)
     std::fputs(text.toUtf8().constData(), stderr);
 }
 
-QString optionLines(const QList<OptionSpec>& options)
+QString optionLines(const QList<OptionDef>& options)
 {
     QString text;
-    for (const OptionSpec& o : options) {
+    for (const OptionDef& o : options) {
         QString head = o.name;
         if (!o.value.isEmpty()) head += u' ' + o.value;
         text += QStringLiteral("  %1 %2%3\n")
@@ -88,9 +88,9 @@ bool isHelp(const QString& arg)
 
 } // namespace
 
-const QList<OptionSpec>& workingDirectoryOptions()
+const QList<OptionDef>& workingDirectoryOptions()
 {
-    static const QList<OptionSpec> options{
+    static const QList<OptionDef> options{
         {QStringLiteral("--dir"), QStringLiteral("KATALOG"),
          QStringLiteral("katalog roboczy z tabelą parametrów (domyślnie bieżący)")},
         {QStringLiteral("--rok"), QStringLiteral("RRRR"),
@@ -128,14 +128,14 @@ int runTool(const QStringList& arguments)
             return kod::Ok;
         }
         const QString name = arg.section(u'=', 0, 0);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& o : workingDirectoryOptions())
-            if (o.name == name) spec = &o;
-        if (!spec) return usageError(QStringLiteral("nieznana opcja %1").arg(name));
+        const OptionDef* def = nullptr;
+        for (const OptionDef& o : workingDirectoryOptions())
+            if (o.name == name) def = &o;
+        if (!def) return usageError(QStringLiteral("nieznana opcja %1").arg(name));
         shared << arg;
-        if (!spec->value.isEmpty() && !arg.contains(u'=')) {
+        if (!def->value.isEmpty() && !arg.contains(u'=')) {
             if (i + 1 >= arguments.size())
-                return usageError(QStringLiteral("opcja %1 wymaga wartości %2").arg(name, spec->value));
+                return usageError(QStringLiteral("opcja %1 wymaga wartości %2").arg(name, def->value));
             shared << arguments[++i];
         }
     }
@@ -148,7 +148,7 @@ int runTool(const QStringList& arguments)
             out(commandHelp(*command));
             return kod::Ok;
         }
-    QList<OptionSpec> options = command->options;
+    QList<OptionDef> options = command->options;
     if (command->workingDirectory) options += workingDirectoryOptions();
     ParsedArguments parsed;
     const QString problem = parsed.parse(rest, options, command->minPositionals, command->maxPositionals);

@@ -31,7 +31,7 @@ struct Command {
     QString synopsis;      // the arguments after the name, as the help shows them
     QString summary;       // one line for the list of commands
     QString description;   // what --help on the command says besides the options
-    QList<OptionSpec> options;
+    QList<OptionDef> options;
     bool workingDirectory = true;
     int minPositionals = 0;
     int maxPositionals = 0;
@@ -50,7 +50,7 @@ QList<Command> maintenanceCommands();
 const QList<Command>& commandTable();
 
 // The options every working-directory command accepts.
-const QList<OptionSpec>& workingDirectoryOptions();
+const QList<OptionDef>& workingDirectoryOptions();
 
 // Runs the tool on its arguments (without the program name); returns the exit code.
 int runTool(const QStringList& arguments);
