@@ -47,8 +47,9 @@ QString decode(QByteArray data)
     return zCp1250(data);
 }
 
-// Lines of a file, without their CR LF.
-QStringList lines(const QByteArray& data)
+} // namespace
+
+QStringList linie(const QByteArray& data)
 {
     QStringList out = decode(data).split(u'\n');
     if (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
@@ -56,8 +57,6 @@ QStringList lines(const QByteArray& data)
         if (l.endsWith(u'\r')) l.chop(1);
     return out;
 }
-
-} // namespace
 
 QList<Mapowanie> wiersze(const Table& table, bool eksport)
 {
@@ -70,6 +69,13 @@ QList<Mapowanie> wiersze(const Table& table, bool eksport)
                               table.fieldDefs()[i].name, false});
     }
     return rows;
+}
+
+QList<Mapowanie> wierszeImportu(Table& table)
+{
+    table.setIndexName(QString());
+    table.cancelRange();
+    return wiersze(table, false);
 }
 
 QStringList wartosci(const QString& line)
@@ -124,7 +130,7 @@ bool czytajNaglowek(const Table& table, QList<Mapowanie>& rows, const QString& f
         if (blad) *blad = in.errorString();
         return false;
     }
-    const QStringList all = lines(in.readAll());
+    const QStringList all = linie(in.readAll());
     const QStringList names = all.isEmpty() ? QStringList() : wartosci(all.first());
     // The file's columns, in order; a row keeps the field it had at that position.
     QList<Mapowanie> mapped;
@@ -163,14 +169,15 @@ bool czytajNaglowek(const Table& table, QList<Mapowanie>& rows, const QString& f
     return allowed;
 }
 
-int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, MessagePort& port)
+int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, MessagePort& port,
+             ProgressPort* progress)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
         port.show(MessageKind::Error, in.errorString());
         return -1;
     }
-    const QStringList all = lines(in.readAll());
+    const QStringList all = linie(in.readAll());
     in.close();
     // An entry is found by its key in whatever month it is posted to: with the month filter on,
     // an entry of another month would not be found and would come back as a duplicate.
@@ -186,11 +193,19 @@ int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, Me
         }
     } filterOff{table, table.filtered()};
     table.setFiltered(false);
+    SilentProgressPort silent;
+    ProgressPort& bar = progress ? *progress : silent;
+    struct BarStop {
+        ProgressPort& p;
+        ~BarStop() { p.Stop(); }
+    } barStop{bar};
+    bar.Start(QStringLiteral("Import danych"), all.isEmpty() ? 0 : int(all.size()) - 1);
     // One commit for the file; what was imported before a refused line is committed too.
     Transaction tx(table);
     table.disableControls();
     int imported = 0;
     for (qsizetype n = 1; n < all.size(); ++n) {
+        bar.Postep();
         const QStringList values = wartosci(all[n]);
         QString column;  // the column being set, for the message
         try {

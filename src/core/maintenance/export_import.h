@@ -7,6 +7,7 @@
 namespace dromak {
 
 class MessagePort;
+class ProgressPort;
 class Table;
 
 // One row of the mapping between the table's fields and the file's columns.
@@ -24,6 +25,12 @@ namespace impexp {
 // The rows the window starts from: every field of the table in field order; export names each
 // column as its field, import marks the key fields "klucz".
 QList<Mapowanie> wiersze(const Table& table, bool eksport);
+// The lines of a file's bytes without their line ends: Windows-1250, or UTF-8 when the file says
+// so or is valid UTF-8 beyond plain ASCII.
+QStringList linie(const QByteArray& data);
+// The rows of an import, the table prepared as an import needs it: its primary order (entries
+// are found by their key) and no range.
+QList<Mapowanie> wierszeImportu(Table& table);
 // The values of a line: the texts before each TAB (at most 100); what follows the last TAB is
 // not a value.
 QStringList wartosci(const QString& line);
@@ -41,8 +48,10 @@ bool czytajNaglowek(const Table& table, QList<Mapowanie>& rows, const QString& f
 // Imports the records of a file: each line is found by its key and updated, or inserted; the
 // field rules of the table run as the values are set. Stops at the first line the table refuses,
 // with the message shown. The file is then renamed with "z" before its name. Returns the number
-// of lines imported, -1 when the file could not be read.
-int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, MessagePort& port);
+// of lines imported, -1 when the file could not be read. Progress goes line by line to the port
+// given.
+int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, MessagePort& port,
+             ProgressPort* progress = nullptr);
 
 // The directory both file dialogs open in: the first line of "ImpExp.txt" in the data directory.
 QString zapamietanyKatalog(const QString& katalogDanych);

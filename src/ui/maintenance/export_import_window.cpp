@@ -84,12 +84,8 @@ void TFexpimp::showEvent(QShowEvent* event)
     m_bplik->setText(m_eksport ? QStringLiteral("Export danych") : QStringLiteral("Plik importowany"));
     m_bstart->setVisible(!m_eksport);
     m_bstart->setEnabled(false);
-    if (!m_eksport) {
-        m_table->setIndexName(QString());
-        m_table->cancelRange();
-        m_table->setFiltered(false);
-    }
-    m_rows = impexp::wiersze(*m_table, m_eksport);
+    if (!m_eksport) m_table->setFiltered(false);
+    m_rows = m_eksport ? impexp::wiersze(*m_table, true) : impexp::wierszeImportu(*m_table);
     fillGrid();
     m_table->setFiltered(filtered);
 }

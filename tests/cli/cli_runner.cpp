@@ -1,0 +1,69 @@
+#include "cli_runner.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace dromak::testing {
+
+CliRun runCli(const QStringList& arguments)
+{
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(DROMAK_TEST_BIN_DIR "/dromak-cli"), arguments);
+    CliRun r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "dromak-cli did not finish: " << arguments.join(u' ').toStdString();
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+CliWorkDir::CliWorkDir() : m_path(m_dir.path() + QStringLiteral("/w/"))
+{
+    const CliRun r = runCli({QStringLiteral("init"), m_path, QStringLiteral("--rok"), QStringLiteral("2019")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The first start writes the company table's structure file; later runs leave it.
+    EXPECT_EQ(run(QStringLiteral("pojazdy")).exitCode, 0);
+}
+
+QString CliWorkDir::yearTable(const QString& table, const QString& year) const
+{
+    return m_path + year + QStringLiteral("/AUTO/") + table + QStringLiteral(".DB");
+}
+
+CliRun CliWorkDir::run(const QString& command, const QStringList& args, const QString& year) const
+{
+    return runCli(QStringList{command, QStringLiteral("--dir"), m_path, QStringLiteral("--rok"), year} + args);
+}
+
+std::map<std::string, std::string> CliWorkDir::snapshot() const
+{
+    std::map<std::string, std::string> files;
+    QDirIterator it(m_path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            files[path.mid(m_path.size()).toStdString()] =
+                QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex().left(12).toStdString();
+    }
+    return files;
+}
+
+QList<QStringList> tsv(const QString& text)
+{
+    QList<QStringList> lines;
+    for (const QString& l : text.split(u'\n', Qt::SkipEmptyParts)) lines << l.split(u'\t');
+    return lines;
+}
+
+} // namespace dromak::testing

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <map>
+#include <string>
+
+namespace dromak::testing {
+
+// One run of the built dromak-cli, as a script runs it: no terminal on standard input.
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& arguments);
+
+// A working directory made by "dromak-cli init" for the year 2019, with the options that point
+// every command at it.
+class CliWorkDir {
+public:
+    CliWorkDir();
+    CliWorkDir(const CliWorkDir&) = delete;
+    CliWorkDir& operator=(const CliWorkDir&) = delete;
+
+    // The directory, ending with "/".
+    [[nodiscard]] const QString& path() const { return m_path; }
+    [[nodiscard]] QString yearTable(const QString& table, const QString& year = QStringLiteral("2019")) const;
+    // Runs a command on this directory and year: the command, then --dir and --rok, then args.
+    CliRun run(const QString& command, const QStringList& args = {}, const QString& year = QStringLiteral("2019")) const;
+
+    // Every file below the directory with its bytes' digest: what "nothing changed" compares.
+    [[nodiscard]] std::map<std::string, std::string> snapshot() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// The lines of a TSV output, each split at its TABs.
+QList<QStringList> tsv(const QString& text);
+
+} // namespace dromak::testing
