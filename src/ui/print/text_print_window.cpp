@@ -285,14 +285,15 @@ void TDRUKF::FormCreate()
         for (const QPrinterInfo& p : QPrinterInfo::availablePrinters()) m_drukarki->addItem(p.printerName());
         m_drukarki->setCurrentIndex(std::max(0, m_drukarki->findText(biezaca)));
     }
+    // The port and the files still print, with the settings the user saved for them; the
+    // warning is for those who print on a printer.
+    QSettings s = ustawienia();
+    m_druk.WczytajUstawienia(s);
     if (m_drukarki->count() == 0) {
-        // The port and the files still print, with the settings the user saved for them.
-        m_context.messages.show(MessageKind::Warning, kBrakDrukarki);
+        if (m_druk.TypWydruku == drWINDOWS) m_context.messages.show(MessageKind::Warning, kBrakDrukarki);
     } else {
         m_printer->setPrinterName(m_drukarki->currentText());
     }
-    QSettings s = ustawienia();
-    m_druk.WczytajUstawienia(s);
 }
 
 void TDRUKF::showEvent(QShowEvent* event)

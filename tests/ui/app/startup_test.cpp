@@ -6,12 +6,25 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPrinterInfo>
 
 #include <gtest/gtest.h>
 
 using namespace dromak;
 using namespace dromak::ui;
 using dromak::testing::DataDir;
+
+namespace {
+
+// What start-up said besides the printer warning a machine without printers gets.
+QStringList otherMessages(const DataDir& d)
+{
+    QStringList out = d.port.texts();
+    out.removeAll(QStringLiteral("Uwaga nie posiadasz zainstalowanej drukarki !!"));
+    return out;
+}
+
+} // namespace
 
 TEST(Startup, OpensTheMainWindowOnAnInstalledDirectory)
 {
@@ -24,7 +37,8 @@ TEST(Startup, OpensTheMainWindowOnAnInstalledDirectory)
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Dromak 2019"));
     EXPECT_EQ(s.mainWindow()->windowTitle(), QStringLiteral("Dromak 2019 "));
     EXPECT_EQ(s.context().state.Dzisiaj, QStringLiteral("2019.03.05"));
-    EXPECT_TRUE(d.port.log().isEmpty());
+    EXPECT_TRUE(otherMessages(d).isEmpty());
+    EXPECT_EQ(d.port.texts().size(), QPrinterInfo::availablePrinters().isEmpty() ? 1 : 0);
     s.mainWindow()->close();
 }
 
@@ -37,8 +51,8 @@ TEST(Startup, BrokenYearTableIsReportedOnceAndTheWindowOpens)
     f.close();
     Startup s({}, QStringLiteral(DROMAK_TEST_BIN_DIR), d.path(), &d.port, &d.clock);
     ASSERT_TRUE(s.run());
-    ASSERT_EQ(d.port.log().size(), 1);
-    EXPECT_TRUE(d.port.log()[0].message.text.startsWith(QStringLiteral("Błąd otwarcia bazy : Stawki : ")));
+    ASSERT_EQ(otherMessages(d).size(), 1);
+    EXPECT_TRUE(otherMessages(d)[0].startsWith(QStringLiteral("Błąd otwarcia bazy : Stawki : ")));
     EXPECT_FALSE(s.context().DANE().TSTAWKA.isOpen());
     s.mainWindow()->close();
 }

@@ -124,13 +124,10 @@ TEST_F(TextPrintWindow, StoredSettingsAreLoadedEvenWithoutAPrinter)
     druk->Auto = true;
     TDRUKF w(d.context());
     const bool brakDrukarek = QPrinterInfo::availablePrinters().isEmpty();
+    // Printing to a file, nobody needs to hear that there is no printer.
+    EXPECT_TRUE(d.port.log().isEmpty());
     if (brakDrukarek) {
-        EXPECT_EQ(d.port.texts(), QStringList{kBrakDrukarki});
-        ASSERT_EQ(d.port.log().size(), 1);
-        EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Warning);
         EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("EDRUKARKA"))->count(), 0);
-    } else {
-        EXPECT_TRUE(d.port.log().isEmpty());
     }
     EXPECT_FALSE(druk->Auto);
     EXPECT_EQ(druk->TypWydruku, drBW);
@@ -390,6 +387,16 @@ TEST_F(TextPrintWindow, TheTitleDialogStartsFromTheCurrentTitle)
     druk->STOP(false);
     EXPECT_EQ(shown, QStringLiteral("Wykaz"));
     EXPECT_EQ(druk->Tytul, QStringLiteral("Trasy"));
+}
+
+TEST_F(TextPrintWindow, WarnsAtStartWhenThePrinterDestinationHasNoPrinter)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+    d.port.clear();
+    TDRUKF w(d.context());  // no stored settings: the printer destination
+    EXPECT_EQ(d.port.texts(), QStringList{kBrakDrukarki});
+    ASSERT_EQ(d.port.log().size(), 1);
+    EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Warning);
 }
 
 TEST_F(TextPrintWindow, PrinterJobOnTheChosenPrinter)
