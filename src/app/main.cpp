@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 
@@ -27,6 +29,10 @@ int main(int argc, char** argv)
     dromak::UstawLokalizacje();
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(DROMAK_VERSION));
+    // Qt's own dialogs (files, printers, preview) in Polish like the rest of the program.
+    QTranslator qtPolski;
+    if (qtPolski.load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtPolski);
     dromak::ui::Startup startup(app.arguments().mid(1), QCoreApplication::applicationDirPath(), QDir::currentPath());
     if (!startup.run()) return 1;
     // Measuring start-up: end as soon as the main window has been painted once.

@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QApplication>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -466,6 +467,13 @@ std::unique_ptr<PrintCanvas> TDRUKF::beginPrinterJob(const QString& title)
 void TDRUKF::showPreview()
 {
     m_podglad->setPlainText(m_druk.podglad());
+    // Printed from a modal window (the summary), the preview must not be blocked by it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    const Qt::WindowModality modality = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
+    if (modality != windowModality()) {
+        hide();
+        setWindowModality(modality);
+    }
     show();
     raise();
     activateWindow();

@@ -255,6 +255,11 @@ DataGrid::DataGrid(QWidget* parent)
     d->header->setSectionResizeMode(QHeaderView::Interactive);
     d->header->setMinimumSectionSize(4);
     d->header->setStretchLastSection(false);
+    // The group headers may need a second line once the columns get their widths.
+    connect(d->header, &QHeaderView::sectionResized, this, [this] {
+        d->header->updateGeometry();
+        updateGeometries();
+    });
     // One height for every row: a long set is laid out without asking the rows anything.
     d->rows->setSectionResizeMode(QHeaderView::Fixed);
     d->rows->setMinimumSectionSize(4);

@@ -23,11 +23,30 @@ int DataGrid::Header::lineHeight() const
     return QFontMetrics(titleFont(true)).lineSpacing();
 }
 
+// One line for the group headers, two when one of them does not fit its columns.
 int DataGrid::Header::groupHeight() const
 {
-    for (int i = 0; i < m_d.columns.size(); ++i)
-        if (!m_d.columns[i].group.isEmpty() && !isSectionHidden(i)) return lineHeight() + 6;
-    return 0;
+    const QFontMetrics fm(titleFont(true));
+    int lines = 0;
+    QString group;
+    int width = 0;
+    auto close = [&] {
+        if (group.isEmpty()) return;
+        lines = std::max(lines, fm.horizontalAdvance(group) <= width - 6 ? 1 : 2);
+    };
+    for (int v = 0; v < count(); ++v) {
+        const int l = logicalIndex(v);
+        if (l < 0 || l >= m_d.columns.size() || isSectionHidden(l)) continue;
+        const QString& g = m_d.columns[l].group;
+        if (g != group) {
+            close();
+            group = g;
+            width = 0;
+        }
+        width += sectionSize(l);
+    }
+    close();
+    return lines > 0 ? lines * lineHeight() + 6 : 0;
 }
 
 int DataGrid::Header::fullHeight() const
