@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -397,6 +398,26 @@ TEST_F(TextPrintWindow, WarnsAtStartWhenThePrinterDestinationHasNoPrinter)
     EXPECT_EQ(d.port.texts(), QStringList{kBrakDrukarki});
     ASSERT_EQ(d.port.log().size(), 1);
     EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Warning);
+}
+
+TEST_F(TextPrintWindow, PreviewOverAModalWindowTakesTheInput)
+{
+    TDRUKF& w = okno();
+    QDialog modal;
+    Qt::WindowModality seen = Qt::NonModal;
+    QWidget* active = nullptr;
+    QTimer::singleShot(0, [&] {
+        podglad({QStringLiteral("a")});
+        seen = w.windowModality();
+        active = QApplication::activeModalWidget();
+        w.close();
+        modal.reject();
+    });
+    modal.exec();
+    EXPECT_EQ(seen, Qt::ApplicationModal);
+    EXPECT_EQ(active, &w);
+    podglad({QStringLiteral("b")});
+    EXPECT_EQ(w.windowModality(), Qt::NonModal);
 }
 
 TEST_F(TextPrintWindow, PrinterJobOnTheChosenPrinter)

@@ -178,6 +178,26 @@ TEST_F(DataGridTest, AdjacentColumnsOfAGroupShareOneHeaderAboveTheirTitles)
     EXPECT_GE(height, 3 * grid.horizontalHeader()->fontMetrics().height());
 }
 
+TEST_F(DataGridTest, AGroupHeaderWiderThanItsColumnsGetsASecondLine)
+{
+    addRows(1);
+    const QString group = u8("Ilość przejechanych kilometrów według ewidencji");
+    grid.setColumns({column(u8("DATA"), u8("Data"), 300, group), column(u8("NAZWA"), u8("Numer"), 300, group)});
+    grid.setTable(table.get());
+    grid.show();
+    auto groupHeight = [&] {
+        for (const auto& cell : grid.headerCells())
+            if (cell.group) return cell.rect.height();
+        return 0;
+    };
+    const int oneLine = groupHeight();
+    ASSERT_GT(oneLine, 0);
+    grid.setColumnWidth(0, 40);
+    grid.setColumnWidth(1, 40);
+    QApplication::processEvents();
+    EXPECT_EQ(groupHeight(), oneLine + QFontMetrics(grid.horizontalHeader()->font()).lineSpacing());
+}
+
 TEST_F(DataGridTest, CellColourComesFromTheCallbackWithTheHighlightState)
 {
     addRows(4);
