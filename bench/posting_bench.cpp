@@ -15,6 +15,7 @@
 #include "core/store/store_session.h"
 #include "core/store/table.h"
 
+#include "bench_dir.h"
 #include "median.h"
 
 #include <sqlite3.h>
@@ -63,20 +64,8 @@ void fill(Table& t, int count, bool trips, qint64 gauto)
 QString prepare(QTemporaryDir& dir)
 {
     const QString path = dir.path() + u'/';
-    QString error;
-    if (!installWorkingDirectory(path, QStringLiteral("2019"), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        std::exit(1);
-    }
+    const qint64 gauto = bench::installWithVehicle(path, QStringLiteral("WA 1"));
     StoreSession s;
-    Table vehicles(s, QStringLiteral("AUTO"));
-    vehicles.setFileName(katalog::yearTablePath(path, QStringLiteral("2019"), QStringLiteral("AUTO")));
-    vehicles.open();
-    vehicles.append();
-    vehicles.field(QStringLiteral("PNR")).setAsString(QStringLiteral("WA 1"));
-    vehicles.field(QStringLiteral("POJ")).setInt(1600);
-    vehicles.post();
-    const qint64 gauto = vehicles.field(QStringLiteral("GAUTO")).asInt();
     for (const char* name : {"TRASA", "KOSZTY"}) {
         Table t(s, QString::fromLatin1(name));
         t.setFileName(katalog::yearTablePath(path, QStringLiteral("2019"), QString::fromLatin1(name)));

@@ -15,6 +15,7 @@
 #include "core/store/store_session.h"
 #include "core/store/table.h"
 
+#include "bench_dir.h"
 #include "median.h"
 
 #include <QCoreApplication>
@@ -36,19 +37,8 @@ namespace {
 QString prepare(QTemporaryDir& dir, int trips)
 {
     const QString path = dir.path() + u'/';
-    QString error;
-    if (!installWorkingDirectory(path, QStringLiteral("2019"), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        std::exit(1);
-    }
+    const qint64 gauto = bench::installWithVehicle(path, QStringLiteral("WA 1"));
     StoreSession s;
-    Table vehicles(s, QStringLiteral("AUTO"));
-    vehicles.setFileName(katalog::yearTablePath(path, QStringLiteral("2019"), QStringLiteral("AUTO")));
-    vehicles.open();
-    vehicles.append();
-    vehicles.field(QStringLiteral("PNR")).setAsString(QStringLiteral("WA 1"));
-    vehicles.field(QStringLiteral("POJ")).setInt(1600);
-    vehicles.post();
     Table t(s, QStringLiteral("TRASA"));
     t.setFileName(katalog::yearTablePath(path, QStringLiteral("2019"), QStringLiteral("TRASA")));
     t.open();
@@ -57,7 +47,7 @@ QString prepare(QTemporaryDir& dir, int trips)
         const QDate day = QDate(2019, 1, 1).addDays(qint64(i) * 365 / trips);
         const QString data = day.toString(QStringLiteral("yyyy.MM.dd"));
         t.append();
-        t.field(QStringLiteral("GAUTO")).setInt(vehicles.field(QStringLiteral("GAUTO")).asInt());
+        t.field(QStringLiteral("GAUTO")).setInt(gauto);
         t.field(QStringLiteral("LP")).setInt(trips - i);
         t.field(QStringLiteral("MC")).setAsString(data.mid(5, 2));
         t.field(QStringLiteral("DATA")).setAsString(data);

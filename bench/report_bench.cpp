@@ -14,6 +14,7 @@
 #include "report/register_reports.h"
 #include "report/report_painter.h"
 
+#include "bench_dir.h"
 #include "median.h"
 
 #include <QElapsedTimer>
@@ -34,21 +35,8 @@ constexpr int kRuns = 7;
 
 qint64 prepare(const QString& path)
 {
-    QString error;
-    if (!installWorkingDirectory(path, QStringLiteral("2019"), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        std::exit(1);
-    }
+    const qint64 gauto = bench::installWithVehicle(path, QStringLiteral("WA 12345"), QStringLiteral("Jan Kowalski"));
     StoreSession s;
-    Table vehicles(s, QStringLiteral("AUTO"));
-    vehicles.setFileName(katalog::yearTablePath(path, QStringLiteral("2019"), QStringLiteral("AUTO")));
-    vehicles.open();
-    vehicles.append();
-    vehicles.field(QStringLiteral("PNR")).setAsString(QStringLiteral("WA 12345"));
-    vehicles.field(QStringLiteral("NAZ1")).setAsString(QStringLiteral("Jan Kowalski"));
-    vehicles.field(QStringLiteral("POJ")).setInt(1600);
-    vehicles.post();
-    const qint64 gauto = vehicles.field(QStringLiteral("GAUTO")).asInt();
 
     Table suma(s, QStringLiteral("SUMA"));
     suma.setFileName(katalog::yearTablePath(path, QStringLiteral("2019"), QStringLiteral("SUMA")));

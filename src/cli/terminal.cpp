@@ -1,5 +1,7 @@
 #include "cli/terminal.h"
 
+#include "core/app/console_ports.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -12,22 +14,6 @@ constexpr int kBarWidth = 30;
 void write(const QString& text)
 {
     std::fputs(text.toUtf8().constData(), stderr);
-}
-
-const char* kindWord(MessageKind kind)
-{
-    switch (kind) {
-    case MessageKind::Error:
-        return "BŁĄD: ";
-    case MessageKind::Warning:
-        return "UWAGA: ";
-    case MessageKind::Information:
-        return "INFORMACJA: ";
-    case MessageKind::Confirmation:
-    case MessageKind::Plain:
-        break;
-    }
-    return "";
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 
 namespace dromak {
 
-namespace {
-
 const char* kindWord(MessageKind kind)
 {
     switch (kind) {
@@ -19,8 +17,6 @@ const char* kindWord(MessageKind kind)
     }
     return "";
 }
-
-} // namespace
 
 Answer ConsoleMessagePort::ask(const Message& message)
 {

@@ -6,6 +6,9 @@
 
 namespace dromak {
 
+// The word a message line begins with on a console ("BŁĄD: "), empty for a plain message.
+[[nodiscard]] const char* kindWord(MessageKind kind);
+
 // Messages as lines on standard error, for runs without windows. A question takes its
 // default answer: No where there is one, otherwise OK.
 class ConsoleMessagePort final : public MessagePort {

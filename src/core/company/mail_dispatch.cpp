@@ -58,6 +58,18 @@ MailReport MailDispatch::wyslij(const MailForm& form, const QString& password, b
     return m_settings.valid() ? toServer(form, password, showMessages) : toFile(form, showMessages);
 }
 
+MailMessage MailDispatch::wiadomosc(const MailForm& form) const
+{
+    MailMessage m;
+    m.fromAddress = m_settings.senderAddress;
+    m.fromName = m_settings.senderName;
+    m.recipients = odbiorcy(form.odbiorca, form.dw);
+    m.subject = form.temat;
+    m.body = form.tresc;
+    m.attachmentPath = form.plik;
+    return m;
+}
+
 MailReport MailDispatch::toServer(const MailForm& form, const QString& password, bool showMessages)
 {
     MailReport report;
@@ -70,13 +82,7 @@ MailReport MailDispatch::toServer(const MailForm& form, const QString& password,
         return report;
     };
 
-    MailMessage m;
-    m.fromAddress = m_settings.senderAddress;
-    m.fromName = m_settings.senderName;
-    m.recipients = odbiorcy(form.odbiorca, form.dw);
-    m.subject = form.temat;
-    m.body = form.tresc;
-    m.attachmentPath = form.plik;
+    const MailMessage m = wiadomosc(form);
 
     if (const QString problem = recipientsProblem(m.recipients); !problem.isEmpty())
         return stop(MailOutcome::NotSent, problem, problem, MessageKind::Error);
@@ -122,13 +128,7 @@ MailReport MailDispatch::toFile(const MailForm& form, bool showMessages)
         return report;
     };
 
-    MailMessage m;
-    m.fromAddress = m_settings.senderAddress;
-    m.fromName = m_settings.senderName;
-    m.recipients = odbiorcy(form.odbiorca, form.dw);
-    m.subject = form.temat;
-    m.body = form.tresc;
-    m.attachmentPath = form.plik;
+    const MailMessage m = wiadomosc(form);
     const MimeRendering rendering = renderMime(m, MimePurpose::Draft);
     if (!rendering.ok()) return tell(rendering.error, MessageKind::Error);
 

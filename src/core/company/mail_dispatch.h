@@ -2,6 +2,7 @@
 
 #include "core/company/mail_sender.h"
 #include "core/company/mail_settings.h"
+#include "core/company/mime_message.h"
 
 #include <QString>
 
@@ -51,6 +52,8 @@ public:
     [[nodiscard]] MailReport wyslij(const MailForm& form, const QString& password, bool showMessages);
 
 private:
+    // The message the form describes, from the configured sender.
+    [[nodiscard]] MailMessage wiadomosc(const MailForm& form) const;
     MailReport toServer(const MailForm& form, const QString& password, bool showMessages);
     MailReport toFile(const MailForm& form, bool showMessages);
     void status(const QString& text) const;
