@@ -90,6 +90,9 @@ public:
     void Oprogramie1Click();
     void Ewidencja1Click();
     void Zestawieniekosztw1Click();
+    void Stronatytuowa1Click();
+    void Owiadczenie1Click();
+    void Umowa1Click();
     void Parametrywydruku1Click();
     void DaneoFirmie1Click();
     void Zmianaroku1Click();
