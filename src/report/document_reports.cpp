@@ -9,6 +9,8 @@ namespace dromak::report {
 namespace {
 
 constexpr double kGap = 1.0;  // between a typed field and the fixed text after it
+// The raised "3" of "cm3": it stands in the gap its line leaves for it.
+const QString kPotega = QStringLiteral("potega");
 
 // The page's fixed texts and typed fields, each kept in the room up to what follows it.
 class Page {
@@ -99,7 +101,7 @@ std::unique_ptr<Report> TWexd5(const DaneStronyTytulowej& d)
     p.text(16.9, 139.7, QStringLiteral("Pojemność silnika:"), sans(12, true), 61.4);
     p.field(QStringLiteral("POJ"), 61.4, 139.7, sans(12), 78.3).text = d.poj;
     p.text(78.3, 139.7, QStringLiteral("cm "), sans(12), 86.8);
-    p.text(86.8, 137.6, QStringLiteral("3"), sans(8), vehicleRight);
+    p.text(86.8, 137.6, QStringLiteral("3"), sans(8), vehicleRight).named(kPotega);
 
     // The company: room for its stamp or name and its address.
     b.add(box(158.0, 61.4, 121.7, 89.4));
@@ -145,7 +147,7 @@ std::unique_ptr<Report> TWexd1()
     p.text(19.1, 92.1, QStringLiteral("o pojemności skokowej silnika "), body, 69.8);
     p.field(e(6), 69.8, 92.1, typed, 91.0);
     p.text(91.0, 92.1, QStringLiteral("cm  , w miesiącu "), body, 120.7);
-    p.text(96.3, 91.5, QStringLiteral("3"), arial(8), 99.0);
+    p.text(96.3, 91.5, QStringLiteral("3"), arial(8), 99.0).named(kPotega);
     p.field(e(7), 120.7, 92.1, typed, 156.6);
     p.text(156.6, 92.1, QStringLiteral("r."), body);
 
@@ -204,7 +206,7 @@ std::unique_ptr<Report> TWexD2()
     p.text(82.5, 57.1, QStringLiteral("o pojemności skokowej silinika"), body, 122.0);
     p.field(e(9), 122.0, 57.1, typed, 131.2);
     p.text(131.2, 57.1, QStringLiteral("cm  ."), body);
-    p.text(134.9, 56.4, QStringLiteral("3"), times(7), 137.5);
+    p.text(134.9, 56.4, QStringLiteral("3"), times(7), 137.5).named(kPotega);
     p.lines(61.4, 4.2, 6.3,
             {"2. Pracodawca zobowiązuje się do pokrycia kosztów używania samochodu, o którym mowa w ust. 1, do celów "
              "służbowych na",
@@ -212,11 +214,11 @@ std::unique_ptr<Report> TWexD2()
 
     p.paragraph(2, 72.0);
     p.lines(76.2, 4.2, 4.2,
-            {"Za używanie samochodu do celów służbowych uważa się jazdy zamiejscowe, odbywane w ramach podróży "
-             "służbowych, oraz jazdy",
-             "lokalne w granicach miejscowości lub gminy, w której znajduje się siedziba pracodawcy lub stałe miejsce "
-             "pracy pracownika,",
-             "wykonywane w związku z wykonywaniem obowiązków służbowych na polecenie pracodawcy."});
+            {"Za używanie samochodu do celów służbowych uważa się jazdy zamiejscowe w podróżach służbowych oraz jazdy lokalne "
+             "w granicach",
+             "miejscowości lub gminy, w której znajduje się siedziba pracodawcy lub stałe miejsce pracy pracownika, "
+             "odbywane w związku",
+             "z wykonywaniem obowiązków służbowych na polecenie pracodawcy."});
 
     p.paragraph(3, 88.9);
     p.lines(93.1, 4.2, 4.2,
@@ -248,7 +250,7 @@ std::unique_ptr<Report> TWexD2()
     p.lines(145.8, 4.2, 6.3,
             {"4. Pracownik składa pracodawcy co miesiąc pisemne oświadczenie o używaniu samochodu do jazd lokalnych, "
              "w terminie do dnia",
-             "wypłaty, o którym mowa w § 6."});
+             "wypłaty wynagrodzenia, o którym mowa w § 6."});
 
     p.paragraph(5, 154.5);
     p.lines(158.7, 4.2, 6.3,

@@ -13,7 +13,8 @@ namespace dromak::report {
 // The three fixed documents, each one title band that fills a page. Typed and read texts are
 // labels of their own name ("e1".."e13" on the fill-in documents, the field names on the title
 // page), each in a box of its own: what is too long is cut at the box's edge, never over the
-// text beside it.
+// text beside it. The raised "3" after "cm" is a label named "potega", standing in the gap its
+// line leaves for it.
 
 // The title page of the register, A4 landscape, with the vehicle's data and the margins it
 // carries.
