@@ -416,3 +416,32 @@ TEST(Documents, FillInTextsStartAsGiven)
     EXPECT_EQ(r->item(QStringLiteral("e1"))->text, QStringLiteral("  Jan  "));
     EXPECT_EQ(r->item(QStringLiteral("e2"))->text, QString());
 }
+
+TEST(TitlePage, MarginsMoveTheWholePage)
+{
+    struct Case {
+        MarginesyWydruku margins;
+    } cases[] = {{{10, 10}}, {{25, 30}}, {{0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.margins.gorny << "/" << c.margins.lewy);
+        DaneStronyTytulowej d;
+        d.ozn = QStringLiteral("Pracownik");
+        d.marginesy = c.margins;
+        const Layout l = UlozStroneTytulowa(d);
+        EXPECT_EQ(l.orientation, Orientation::Landscape);
+        EXPECT_DOUBLE_EQ(l.margins.top, c.margins.gorny);
+        EXPECT_DOUBLE_EQ(l.margins.left, c.margins.lewy);
+        const PageLayout& p = l.pages.front();
+        ASSERT_NE(p.find(QStringLiteral("OZN")), nullptr);
+        EXPECT_EQ(p.find(QStringLiteral("OZN"))->text, QStringLiteral("Pracownik"));
+        EXPECT_DOUBLE_EQ(p.find(QStringLiteral("OZN"))->rect.left(), c.margins.lewy + 69.8);
+        EXPECT_DOUBLE_EQ(p.find(QStringLiteral("OZN"))->rect.top(), c.margins.gorny + 65.6);
+        EXPECT_DOUBLE_EQ(p.items.front().rect.left(), c.margins.lewy + 76.2);
+        EXPECT_DOUBLE_EQ(p.items.front().rect.top(), c.margins.gorny + 21.2);
+    }
+    // The fill-in documents keep their own 10 mm.
+    for (const Layout& l : {layOut(*TWexd1()), layOut(*TWexD2())}) {
+        EXPECT_EQ(l.orientation, Orientation::Portrait);
+        EXPECT_DOUBLE_EQ(l.pages.front().find(QStringLiteral("e1"))->rect.top(), 10 + (l.title == u"Umowa" ? 21.2 : 60.3));
+    }
+}

@@ -53,6 +53,7 @@ FillInWindow::FillInWindow(AppContext& context, Dokument dokument, QWidget* pare
     buttons->addStretch();
     main->addLayout(buttons);
 
+    const bool contract = dokument == Dokument::Umowa;
     auto* note = new QLabel(QStringLiteral("Wypełnij  pola szare !"), this);
     note->setObjectName(QStringLiteral("Uwaga"));
     QFont noteFont(report::installedFamily(QStringLiteral("Times New Roman")));
@@ -60,13 +61,15 @@ FillInWindow::FillInWindow(AppContext& context, Dokument dokument, QWidget* pare
     noteFont.setBold(true);
     note->setFont(noteFont);
     main->addWidget(note);
+    note->setVisible(contract);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("ScrollBox1"));
     scroll->setWidgetResizable(true);
+    // The fields follow the window's width; only a low window scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
     auto* grid = new QGridLayout(page);
-    const bool contract = dokument == Dokument::Umowa;
     QFont editFont(report::installedFamily(contract ? QStringLiteral("Times New Roman") : QStringLiteral("Arial")));
     editFont.setPointSize(10);
     editFont.setBold(true);
@@ -83,16 +86,17 @@ FillInWindow::FillInWindow(AppContext& context, Dokument dokument, QWidget* pare
         warning->setObjectName(QStringLiteral("Uwaga%1").arg(n));
         warning->setStyleSheet(QStringLiteral("color: #b00000;"));
         warning->setVisible(false);
-        grid->addWidget(caption, i, 0);
-        grid->addWidget(edit, i, 1);
-        grid->addWidget(warning, i, 2);
+        // The warning under its field, taking no room while hidden.
+        grid->addWidget(caption, 2 * i, 0);
+        grid->addWidget(edit, 2 * i, 1);
+        grid->addWidget(warning, 2 * i + 1, 1);
         m_edits << edit;
         m_warnings << warning;
         connect(edit, &QLineEdit::textChanged, this, [this, i] { sprawdzDlugosc(i); });
     }
     if (!contract) m_edits[6]->setToolTip(QStringLiteral("miesiąc i rok"));
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(int(start.size()), 1);
+    grid->setRowStretch(2 * int(start.size()), 1);
     scroll->setWidget(page);
     main->addWidget(scroll, 1);
 
