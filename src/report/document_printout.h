@@ -19,7 +19,9 @@ struct Layout;
 
 // The title page of the vehicle with that registration number written to a PDF file without
 // any window, with cursors of its own over the session's year (the command line's
-// "drukuj strona-tytulowa"). Margins from the parameter table, 10 mm when it cannot be read.
+// "drukuj strona-tytulowa"). The session names the data directory and the year as the program
+// has them (the parameter table is found from its working directory). Margins from the
+// parameter table, 10 mm when it cannot be read.
 // Needs a QGuiApplication (fonts); says so instead of failing without one.
 [[nodiscard]] WynikWydruku DrukujStroneTytulowaDoPdf(const SessionState& session, const QString& pnr,
                                                     const QString& pdf);

@@ -238,6 +238,7 @@ TEST(TitlePage, UnknownVehicleOrUnreadableParameters)
     EXPECT_FALSE(QFile::exists(pdf));
     w = DrukujStroneTytulowaDoPdf(d.dane().context().state, QStringLiteral("  "), pdf);
     EXPECT_FALSE(w.ok);
+    EXPECT_EQ(w.blad, QStringLiteral("Nie podano numeru rejestracyjnego pojazdu."));
 
     // A parameter table that is no table: 10 mm margins, and the page is printed all the same.
     {

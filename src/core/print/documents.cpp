@@ -143,14 +143,16 @@ TabelePojazdu::TabelePojazdu(const SessionState& s, const QString& pnr)
         m_para->open();
     } catch (const StoreError&) {
     }
+    const QString wanted = plateKey(pnr);
+    if (wanted.isEmpty()) {
+        m_blad = QStringLiteral("Nie podano numeru rejestracyjnego pojazdu.");
+        return;
+    }
     try {
         m_pojazdy->setFileName(katalog::yearTablePath(s.KatalogDanych, s.BiezacyRok, QStringLiteral("AUTO")));
         m_pojazdy->open();
-        const QString wanted = plateKey(pnr);
-        if (!wanted.isEmpty()) {
-            for (m_pojazdy->first(); !m_pojazdy->eof(); m_pojazdy->next())
-                if (plateKey(m_pojazdy->field(QStringLiteral("PNR")).asString()) == wanted) return;
-        }
+        for (m_pojazdy->first(); !m_pojazdy->eof(); m_pojazdy->next())
+            if (plateKey(m_pojazdy->field(QStringLiteral("PNR")).asString()) == wanted) return;
     } catch (const StoreError& e) {
         m_blad = QStringLiteral("Błąd otwarcia bazy : AUTO\n") + e.message();
         return;
