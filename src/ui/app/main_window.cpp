@@ -6,6 +6,7 @@
 #include "core/maintenance/archive.h"
 #include "core/posting/posting.h"
 #include "core/registers/renumbering.h"
+#include "report/document_printout.h"
 #include "report/register_printout.h"
 #include "ui/app/colours.h"
 #include "ui/app/help_window.h"
@@ -14,6 +15,8 @@
 #include "ui/maintenance/export_import_window.h"
 #include "ui/maintenance/index_repair_window.h"
 #include "ui/posting/summary_window.h"
+#include "ui/print/contract_window.h"
+#include "ui/print/declaration_window.h"
 #include "ui/print/print_parameters_window.h"
 #include "ui/years/new_year_window.h"
 #include "ui/years/year_change_window.h"
@@ -151,12 +154,12 @@ void TWEXF::buildMenus()
 
     QMenu* wydruki = bar->addMenu(QStringLiteral("Wydruki"));
     wydruki->setObjectName(QStringLiteral("Wydruki1"));
-    addItem(wydruki, QStringLiteral("Stronatytuowa1"), u8("Strona tytułowa"));
+    addItem(wydruki, QStringLiteral("Stronatytuowa1"), u8("Strona tytułowa"), &TWEXF::Stronatytuowa1Click);
     addItem(wydruki, QStringLiteral("Ewidencja1"), QStringLiteral("Ewidencja przebiegu pojazdu"), &TWEXF::Ewidencja1Click);
     addItem(wydruki, QStringLiteral("Zestawieniekosztw1"), u8("Zestawienie kosztów"), &TWEXF::Zestawieniekosztw1Click);
     wydruki->addSeparator();
-    addItem(wydruki, QStringLiteral("Owiadczenie1"), u8("Oświadczenie"));
-    addItem(wydruki, QStringLiteral("Umowa1"), QStringLiteral("Umowa"));
+    addItem(wydruki, QStringLiteral("Owiadczenie1"), u8("Oświadczenie"), &TWEXF::Owiadczenie1Click);
+    addItem(wydruki, QStringLiteral("Umowa1"), QStringLiteral("Umowa"), &TWEXF::Umowa1Click);
 
     QMenu* parametry = bar->addMenu(QStringLiteral("Parametry"));
     parametry->setObjectName(QStringLiteral("Parametry1"));
@@ -586,28 +589,44 @@ void TWEXF::Pomocnik1Click()
     m_help->showTopic(1);
 }
 
+bool TWEXF::numerujStrony(RegisterListing& listing)
+{
+    auto* f9 = findChild<TWexF9*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!f9) f9 = new TWexF9(m_context, this);
+    f9->przesuniecie = listing.przesuniecie;
+    f9->exec();
+    listing.przesuniecie = f9->przesuniecie;
+    return true;
+}
+
 void TWEXF::Ewidencja1Click()
 {
-    report::DrukujRejestr(m_context, RodzajRejestru::Ewidencja, this, [this](RegisterListing& listing) {
-        auto* f9 = findChild<TWexF9*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!f9) f9 = new TWexF9(m_context, this);
-        f9->przesuniecie = listing.przesuniecie;
-        f9->exec();
-        listing.przesuniecie = f9->przesuniecie;
-        return true;
-    });
+    report::DrukujRejestr(m_context, RodzajRejestru::Ewidencja, this, [this](RegisterListing& listing) { return numerujStrony(listing); });
 }
 
 void TWEXF::Zestawieniekosztw1Click()
 {
-    report::DrukujRejestr(m_context, RodzajRejestru::Koszty, this, [this](RegisterListing& listing) {
-        auto* f9 = findChild<TWexF9*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!f9) f9 = new TWexF9(m_context, this);
-        f9->przesuniecie = listing.przesuniecie;
-        f9->exec();
-        listing.przesuniecie = f9->przesuniecie;
-        return true;
-    });
+    report::DrukujRejestr(m_context, RodzajRejestru::Koszty, this, [this](RegisterListing& listing) { return numerujStrony(listing); });
+}
+
+void TWEXF::Stronatytuowa1Click()
+{
+    report::DrukujStroneTytulowa(m_context, this);
+}
+
+void TWEXF::Owiadczenie1Click()
+{
+    // Kept once made: what was typed stays for the rest of the run.
+    auto* w = findChild<TWexd1*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!w) w = new TWexd1(m_context, this);
+    w->exec();
+}
+
+void TWEXF::Umowa1Click()
+{
+    auto* w = findChild<TWexD2*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!w) w = new TWexD2(m_context, this);
+    w->exec();
 }
 
 void TWEXF::Parametrywydruku1Click()

@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace dromak {
 class AppContext;
+class RegisterListing;
 class TDANE;
 class Table;
 } // namespace dromak
@@ -97,6 +98,9 @@ public:
     void Oprogramie1Click();
     void Ewidencja1Click();
     void Zestawieniekosztw1Click();
+    void Stronatytuowa1Click();
+    void Owiadczenie1Click();
+    void Umowa1Click();
     void Parametrywydruku1Click();
     void DaneoFirmie1Click();
     void Zmianaroku1Click();
@@ -122,6 +126,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The page-numbering window before a printed register; false when the user gave up.
+    bool numerujStrony(RegisterListing& listing);
     void buildMenus();
     void buildToolbar();
     QWidget* buildVehicleStrip();
