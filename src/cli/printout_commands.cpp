@@ -231,11 +231,11 @@ QList<Command> printoutCommands()
     summary.summary = QStringLiteral("drukuje zestawienie miesięczne kosztów pojazdu jako tabelę tekstową");
     summary.description = QStringLiteral(
         "Drukuje wiersze zestawienia pojazdu (tak jak zostawiło je ostatnie księgowanie) jako tabelę\n"
-        "tekstową przycisku drukarki okna „Zestawienie miesięczne kosztów”, tak jak moduł wydruku\n"
-        "w trybie „Bez wycinania”: dwa puste wiersze w miejscu nagłówka, ramki tabeli, na końcu\n"
-        "wiersz „Tervalo - Koniec wydruku”. Wiersze kończą się CR LF; polskie litery w kodowaniu\n"
-        "Windows-1250, z --utf8 w UTF-8. Bez --plik tabela trafia na standardowe wyjście;\n"
-        "istniejący plik zostaje zastąpiony.");
+        "tekstową – ten sam wydruk co przycisk drukarki okna „Zestawienie miesięczne kosztów”,\n"
+        "skierowany przez moduł wydruku do pliku „Bez wycinania”: dwa puste wiersze w miejscu\n"
+        "nagłówka, tabela z ramkami, na końcu wiersz „Tervalo - Koniec wydruku”. Wiersze kończą się\n"
+        "CR LF; polskie litery w kodowaniu Windows-1250, z --utf8 w UTF-8. Bez --plik tabela trafia\n"
+        "na standardowe wyjście; istniejący plik zostaje zastąpiony dopiero gotowym tekstem.");
     summary.options = {
         {QStringLiteral("--pojazd"), QStringLiteral("PNR"), QStringLiteral("numer rejestracyjny pojazdu"), true},
         {QStringLiteral("--plik"), QStringLiteral("F"), QStringLiteral("plik do zapisania (domyślnie standardowe wyjście)")},

@@ -249,6 +249,13 @@ TEST_F(CliPrintouts, BadInputIsRefusedAndChangesNothing)
     const CliRun unknownDocument = w.run(QStringLiteral("drukuj"), printArgs(QStringLiteral("umowa"), wa, QStringLiteral("03"), pdf));
     EXPECT_EQ(unknownDocument.exitCode, 2);
     EXPECT_TRUE(unknownDocument.err.contains(QStringLiteral("nieznany dokument umowa (do wyboru: ewidencja|koszty)")));
+
+    // Without a summary row the document is written all the same; only its last page is not kept.
+    const CliRun unposted = w.run(QStringLiteral("drukuj"), printArgs(ew, QStringLiteral("KR 2/B"), QStringLiteral("03"), pdf));
+    EXPECT_EQ(unposted.exitCode, 0) << unposted.err.toStdString();
+    EXPECT_TRUE(unposted.err.contains(QStringLiteral("UWAGA: Numer ostatniej strony pojazdu KR 2/B nie został zapisany")))
+        << unposted.err.toStdString();
+    EXPECT_EQ(pageNumbers(pdf), QList<int>{1});
 }
 
 } // namespace
