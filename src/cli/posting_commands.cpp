@@ -113,20 +113,22 @@ int ksieguj(Invocation& inv)
     header += kSummaryFields;
     printHeader(header);
     int done = 0;
+    int step = 0;
     for (const WybranyPojazd& v : *vehicles) {
+        ++step;
         if (!ustawPojazd(ws, v)) return kod::Odmowa;
         selectMonth(ws, *month);
         reports.setHeading(QStringLiteral("Pojazd %1:").arg(v.pnr));
-        if (!ksiegowanie::KBClick(dane, rodzaj)) {
-            if (ws.messages().errors() == errorsBefore) ws.error(QStringLiteral("Pojazd %1 nie został zaksięgowany.").arg(v.pnr));
-            continue;
+        if (ksiegowanie::KBClick(dane, rodzaj)) {
+            printSummary(dane, v.pnr);
+            ++done;
+        } else if (ws.messages().errors() == errorsBefore) {
+            ws.error(QStringLiteral("Pojazd %1 nie został zaksięgowany.").arg(v.pnr));
         }
-        printSummary(dane, v.pnr);
-        ++done;
         // The posting's own bars run per vehicle; between vehicles the bar shows how far the run is.
         if (many) {
             inv.terminal.startBar(QStringLiteral("Księgowanie pojazdów"), int(vehicles->size()));
-            for (int i = 0; i < done; ++i) inv.terminal.stepBar();
+            for (int i = 0; i < step; ++i) inv.terminal.stepBar();
         }
     }
     if (many) inv.terminal.stopBar();

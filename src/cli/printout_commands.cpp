@@ -114,7 +114,7 @@ report::WynikWydruku registerPdf(RodzajRejestru kind, Workspace& ws, qint64 gaut
                                       ctx.clock.today(), firstPage);
 }
 
-const std::span<const Document> documents()
+std::span<const Document> documents()
 {
     static const Document all[] = {
         {"ewidencja", "ewidencja przebiegu pojazdu za miesiąc",
