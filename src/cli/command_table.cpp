@@ -105,7 +105,9 @@ const QList<Command>& commandTable()
     static const QList<Command> table = [] {
         QList<Command> all;
         for (const auto& group : {installCommands, vehicleCommands, entryCommands, exchangeCommands,
-                                  maintenanceCommands})
+                                  maintenanceCommands,
+                                  postingCommands,
+                                  printoutCommands})
             all += group();
         return all;
     }();

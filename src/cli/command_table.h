@@ -45,6 +45,8 @@ QList<Command> vehicleCommands();
 QList<Command> entryCommands();
 QList<Command> exchangeCommands();
 QList<Command> maintenanceCommands();
+QList<Command> postingCommands();
+QList<Command> printoutCommands();
 
 // Every command of the tool.
 const QList<Command>& commandTable();

@@ -3,11 +3,28 @@
 #include "cli/command_table.h"
 #include "core/app/locale.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace {
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// Outside a desktop session (cron, CI) Qt complains once per run that it chose the runtime
+// directory itself; scripts read standard error, and nothing the user can do is asked of them.
+void qtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (g_qtMessages) g_qtMessages(type, context, text);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     dromak::UstawLokalizacje();
-    QCoreApplication app(argc, argv);
+    // Documents are painted without a display; nothing of the tool ever shows a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_qtMessages = qInstallMessageHandler(qtMessage);
+    QGuiApplication app(argc, argv);
     return dromak::cli::runTool(QCoreApplication::arguments().mid(1));
 }

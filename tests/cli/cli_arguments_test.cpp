@@ -58,7 +58,7 @@ TEST(CliArguments, CommandLinesThatCannotRunExitWithTwoAndTouchNothing)
     const QList<WrongCase> cases{
         {"no command", {}, "Polecenia:"},
         {"only shared options", {d, dir}, "brak polecenia"},
-        {"unknown command", {QStringLiteral("ksieguj")}, "nieznane polecenie ksieguj"},
+        {"unknown command", {QStringLiteral("ksiegowanie")}, "nieznane polecenie ksiegowanie"},
         {"unknown shared option", {QStringLiteral("--katalog"), dir, QStringLiteral("pojazdy")}, "nieznana opcja --katalog"},
         {"unknown option", {QStringLiteral("pojazdy"), d, dir, QStringLiteral("--wszystko")}, "nieznana opcja --wszystko"},
         {"missing required option", {QStringLiteral("trasa-dodaj"), d, dir, p, QStringLiteral("WA 1")}, "brak opcji --data"},

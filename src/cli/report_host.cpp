@@ -1,0 +1,33 @@
+#include "cli/report_host.h"
+
+#include "cli/terminal.h"
+#include "core/print/text_print.h"
+
+namespace dromak::cli {
+
+TerminalPrintHost::TerminalPrintHost(TDRUK& druk, Terminal& terminal)
+    : m_druk(druk)
+    , m_terminal(terminal)
+{
+    m_druk.setHost(this);
+}
+
+TerminalPrintHost::~TerminalPrintHost()
+{
+    if (m_druk.host() == this) m_druk.setHost(nullptr);
+}
+
+void TerminalPrintHost::showPreview()
+{
+    ++m_shown;
+    if (!m_heading.isEmpty()) m_terminal.line(m_heading);
+    m_heading.clear();
+    QStringList lines = m_druk.podglad().split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QString& line : lines) {
+        if (line.size() >= 2 && line[0] == u'&' && QStringLiteral("GNRW").contains(line[1])) line.remove(0, 2);
+        m_terminal.line(line);
+    }
+}
+
+} // namespace dromak::cli
