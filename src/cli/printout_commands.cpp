@@ -11,6 +11,7 @@
 #include "core/posting/summary.h"
 #include "core/print/text_print.h"
 #include "core/store/table.h"
+#include "report/document_printout.h"
 #include "report/register_printout.h"
 
 #include <QDir>
@@ -101,9 +102,10 @@ int zestawienie(Invocation& inv)
 struct Document {
     const char* name;
     const char* help;
-    std::function<report::WynikWydruku(Workspace& ws, qint64 gauto, const QString& month, const QString& pdf,
-                                       std::optional<int> firstPage)>
+    std::function<report::WynikWydruku(Workspace& ws, const WybranyPojazd& vehicle, const QString& month,
+                                       const QString& pdf, std::optional<int> firstPage)>
         write;
+    bool numbered = true;  // its pages carry the year's numbers, stored in the summary
 };
 
 report::WynikWydruku registerPdf(RodzajRejestru kind, Workspace& ws, qint64 gauto, const QString& month,
@@ -118,13 +120,18 @@ std::span<const Document> documents()
 {
     static const Document all[] = {
         {"ewidencja", "ewidencja przebiegu pojazdu za miesiąc",
-         [](Workspace& ws, qint64 g, const QString& m, const QString& pdf, std::optional<int> first) {
-             return registerPdf(RodzajRejestru::Ewidencja, ws, g, m, pdf, first);
+         [](Workspace& ws, const WybranyPojazd& v, const QString& m, const QString& pdf, std::optional<int> first) {
+             return registerPdf(RodzajRejestru::Ewidencja, ws, v.gauto, m, pdf, first);
          }},
         {"koszty", "ewidencja kosztów eksploatacji za miesiąc",
-         [](Workspace& ws, qint64 g, const QString& m, const QString& pdf, std::optional<int> first) {
-             return registerPdf(RodzajRejestru::Koszty, ws, g, m, pdf, first);
+         [](Workspace& ws, const WybranyPojazd& v, const QString& m, const QString& pdf, std::optional<int> first) {
+             return registerPdf(RodzajRejestru::Koszty, ws, v.gauto, m, pdf, first);
          }},
+        {"strona-tytulowa", "strona tytułowa ewidencji pojazdu (miesiąc i numer strony bez znaczenia)",
+         [](Workspace& ws, const WybranyPojazd& v, const QString&, const QString& pdf, std::optional<int>) {
+             return report::DrukujStroneTytulowaDoPdf(ws.context().state, v.pnr, pdf);
+         },
+         false},
     };
     return all;
 }
@@ -199,12 +206,16 @@ int drukuj(Invocation& inv)
     int result = kod::Ok;
     for (qsizetype i = 0; i < vehicles->size(); ++i) {
         const WybranyPojazd& v = (*vehicles)[i];
-        const report::WynikWydruku w = document->write(ws, v.gauto, *month, files[i], firstPage);
+        const report::WynikWydruku w = document->write(ws, v, *month, files[i], firstPage);
         if (many) inv.terminal.stepBar();
         if (!w.ok) {
             ws.error(w.blad);
             result = kod::Odmowa;
             break;
+        }
+        if (!document->numbered) {
+            inv.terminal.line(QStringLiteral("Zapisano %1 (pojazd %2).").arg(files[i], v.pnr));
+            continue;
         }
         inv.terminal.line(QStringLiteral("Zapisano %1 (pojazd %2): stron %3, numery %4–%5.")
                               .arg(files[i], v.pnr)

@@ -194,7 +194,22 @@ TEST_F(CliPrintouts, EveryVehicleGetsItsOwnFileNamedAfterItsRegistrationNumber)
     EXPECT_EQ(stored(w, second, QStringLiteral("03"), QStringLiteral("ILSTR")), QStringLiteral("1"));
     const CliRun help = runCli({QStringLiteral("drukuj"), QStringLiteral("--help")});
     EXPECT_TRUE(help.out.contains(QStringLiteral("marzec_WA12345.pdf"))) << help.out.toStdString();
-    EXPECT_TRUE(help.out.contains(QStringLiteral("drukuj ewidencja|koszty --pojazd PNR|--wszystkie")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("drukuj ewidencja|koszty|strona-tytulowa --pojazd PNR|--wszystkie")));
+}
+
+TEST_F(CliPrintouts, TitlePageOfAVehicleStoresNoPageNumber)
+{
+    postYear();
+    const QString pdf = out.filePath(QStringLiteral("tytul.pdf"));
+    const CliRun r = w.run(QStringLiteral("drukuj"), printArgs(QStringLiteral("strona-tytulowa"), QStringLiteral("WA 1"),
+                                                              QStringLiteral("03"), pdf));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Numer ostatniej strony"))) << r.err.toStdString();
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("EWIDENCJA PRZEBIEGU POJAZDU")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("WA 1")));
+    EXPECT_EQ(stored(w, gauto, QStringLiteral("03"), QStringLiteral("ILSTR")), QString());
 }
 
 TEST_F(CliPrintouts, BadInputIsRefusedAndChangesNothing)
@@ -248,7 +263,7 @@ TEST_F(CliPrintouts, BadInputIsRefusedAndChangesNothing)
 
     const CliRun unknownDocument = w.run(QStringLiteral("drukuj"), printArgs(QStringLiteral("umowa"), wa, QStringLiteral("03"), pdf));
     EXPECT_EQ(unknownDocument.exitCode, 2);
-    EXPECT_TRUE(unknownDocument.err.contains(QStringLiteral("nieznany dokument umowa (do wyboru: ewidencja|koszty)")));
+    EXPECT_TRUE(unknownDocument.err.contains(QStringLiteral("nieznany dokument umowa (do wyboru: ewidencja|koszty|strona-tytulowa)")));
 
     // Without a summary row the document is written all the same; only its last page is not kept.
     const CliRun unposted = w.run(QStringLiteral("drukuj"), printArgs(ew, QStringLiteral("KR 2/B"), QStringLiteral("03"), pdf));
