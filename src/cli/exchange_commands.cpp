@@ -16,16 +16,6 @@ namespace dromak::cli {
 
 namespace {
 
-// Why a file could not be written, in words the user reads; the system's own text otherwise.
-QString whyNotWritten(const QString& file, const QString& systemText)
-{
-    const QFileInfo info(file);
-    if (info.isDir()) return QStringLiteral("to jest katalog");
-    if (!info.absoluteDir().exists()) return QStringLiteral("katalog %1 nie istnieje").arg(info.absolutePath());
-    if (!QFileInfo(info.absolutePath()).isWritable()) return QStringLiteral("brak prawa zapisu w katalogu ") + info.absolutePath();
-    return systemText;
-}
-
 int eksport(Invocation& inv)
 {
     const ParsedArguments& a = inv.args;
@@ -46,7 +36,7 @@ int eksport(Invocation& inv)
     const QString file = a.value(QStringLiteral("--plik"));
     QString blad;
     if (!impexp::eksportuj(dane.TTRASA, impexp::wiersze(dane.TTRASA, true), file, &blad)) {
-        ws.error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(file, whyNotWritten(file, blad)));
+        ws.error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(file, wartosc::dlaczegoNieZapisano(file, blad)));
         return kod::Odmowa;
     }
     inv.terminal.line(QStringLiteral("Zapisano wpisów: %1 do pliku %2").arg(dane.TTRASA.recordCount()).arg(file));

@@ -29,23 +29,12 @@ namespace dromak::cli {
 
 namespace {
 
-// Why a file could not be written, in words the user reads; the system's own text otherwise.
-QString whyNotWritten(const QString& file, const QString& systemText)
-{
-    const QFileInfo info(file);
-    if (info.isDir()) return QStringLiteral("to jest katalog");
-    if (!info.absoluteDir().exists()) return QStringLiteral("katalog %1 nie istnieje").arg(info.absolutePath());
-    if (!QFileInfo(info.absolutePath()).isWritable())
-        return QStringLiteral("brak prawa zapisu w katalogu ") + info.absolutePath();
-    return systemText;
-}
-
 // The whole file or nothing: an existing file stays as it was when writing fails.
 bool writeFile(Workspace& ws, const QString& path, const QByteArray& bytes)
 {
     QSaveFile f(path);
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
-    ws.error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, whyNotWritten(path, f.errorString())));
+    ws.error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, wartosc::dlaczegoNieZapisano(path, f.errorString())));
     return false;
 }
 

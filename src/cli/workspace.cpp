@@ -182,6 +182,15 @@ bool rok(const QString& text)
     return form.match(text).hasMatch();
 }
 
+QString dlaczegoNieZapisano(const QString& file, const QString& systemText)
+{
+    const QFileInfo info(file);
+    if (info.isDir()) return QStringLiteral("to jest katalog");
+    if (!info.absoluteDir().exists()) return QStringLiteral("katalog %1 nie istnieje").arg(info.absolutePath());
+    if (!QFileInfo(info.absolutePath()).isWritable()) return QStringLiteral("brak prawa zapisu w katalogu ") + info.absolutePath();
+    return systemText;
+}
+
 } // namespace wartosc
 
 } // namespace dromak::cli

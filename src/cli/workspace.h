@@ -74,6 +74,8 @@ std::optional<QString> miesiac(Workspace& ws, const QString& text);
 bool tekst(Workspace& ws, const QString& text, int size, const QString& what);
 // A year directory name: begins with 1 or 2, no path in it.
 bool rok(const QString& text);
+// Why a file could not be written, in words a user can act on; the system's text otherwise.
+QString dlaczegoNieZapisano(const QString& file, const QString& systemText);
 
 } // namespace wartosc
 
