@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 namespace dromak::ui {
@@ -80,6 +81,8 @@ bool Startup::run()
     // Without a window manager "maximised" means nothing; the screen's size does.
     if (QScreen* screen = QGuiApplication::primaryScreen()) m_main->setGeometry(screen->availableGeometry());
     m_main->showMaximized();
+    // The print module's warning comes over the main window, not before it.
+    QTimer::singleShot(0, m_druk.get(), &TDRUKF::OstrzezOBrakuDrukarki);
     return true;
 }
 

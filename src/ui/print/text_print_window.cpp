@@ -290,11 +290,13 @@ void TDRUKF::FormCreate()
     // warning is for those who print on a printer.
     QSettings s = ustawienia();
     m_druk.WczytajUstawienia(s);
-    if (m_drukarki->count() == 0) {
-        if (m_druk.TypWydruku == drWINDOWS) m_context.messages.show(MessageKind::Warning, kBrakDrukarki);
-    } else {
-        m_printer->setPrinterName(m_drukarki->currentText());
-    }
+    if (m_drukarki->count() > 0) m_printer->setPrinterName(m_drukarki->currentText());
+}
+
+void TDRUKF::OstrzezOBrakuDrukarki()
+{
+    if (m_drukarki->count() == 0 && m_druk.TypWydruku == drWINDOWS)
+        m_context.messages.show(MessageKind::Warning, kBrakDrukarki);
 }
 
 void TDRUKF::showEvent(QShowEvent* event)

@@ -57,6 +57,10 @@ public:
     // The device file of the port shown in EPORT.
     void EURZADZENIEChange();
 
+    // "Uwaga nie posiadasz zainstalowanej drukarki !!" when the printer is the destination and
+    // there is none; start-up tells it once the main window is on the screen.
+    void OstrzezOBrakuDrukarki();
+
     // The printer the Windows destination prints on (EDRUKARKA, the set-up dialog).
     [[nodiscard]] QPrinter& drukarka() { return *m_printer; }
     // The title dialog once it has been asked for.

@@ -38,6 +38,7 @@ TEST(Startup, OpensTheMainWindowOnAnInstalledDirectory)
     EXPECT_EQ(s.mainWindow()->windowTitle(), QStringLiteral("Dromak 2019 "));
     EXPECT_EQ(s.context().state.Dzisiaj, QStringLiteral("2019.03.05"));
     EXPECT_TRUE(otherMessages(d).isEmpty());
+    QApplication::processEvents();
     EXPECT_EQ(d.port.texts().size(), QPrinterInfo::availablePrinters().isEmpty() ? 1 : 0);
     s.mainWindow()->close();
 }

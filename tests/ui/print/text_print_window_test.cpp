@@ -61,7 +61,7 @@ protected:
         if (!m_okno) {
             m_okno = std::make_unique<TDRUKF>(d.context());
             druk->setHost(m_okno.get());
-            d.port.clear();  // the warning of a machine without printers is tested on its own
+            d.port.clear();
         }
         return *m_okno;
     }
@@ -126,6 +126,7 @@ TEST_F(TextPrintWindow, StoredSettingsAreLoadedEvenWithoutAPrinter)
     TDRUKF w(d.context());
     const bool brakDrukarek = QPrinterInfo::availablePrinters().isEmpty();
     // Printing to a file, nobody needs to hear that there is no printer.
+    w.OstrzezOBrakuDrukarki();
     EXPECT_TRUE(d.port.log().isEmpty());
     if (brakDrukarek) {
         EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("EDRUKARKA"))->count(), 0);
@@ -395,6 +396,8 @@ TEST_F(TextPrintWindow, WarnsAtStartWhenThePrinterDestinationHasNoPrinter)
     if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed here";
     d.port.clear();
     TDRUKF w(d.context());  // no stored settings: the printer destination
+    EXPECT_TRUE(d.port.texts().isEmpty());  // not before the program is on the screen
+    w.OstrzezOBrakuDrukarki();
     EXPECT_EQ(d.port.texts(), QStringList{kBrakDrukarki});
     ASSERT_EQ(d.port.log().size(), 1);
     EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Warning);
