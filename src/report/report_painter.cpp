@@ -112,9 +112,14 @@ private:
             return;
         }
         // A number or a code cut short would read as another value: one word, or a text that
-        // must stay on one line, gets a smaller font first.
+        // must stay on one line, gets a smaller font first; so does a text whose wrapped lines
+        // would not all fit its box (a register's one-line boxes), before anything is lost.
         const bool oneWord = !item.text.contains(u' ');
-        if (!item.wordWrap || oneWord) {
+        if (item.wordWrap && !oneWord && wrapFits(item.text, f, r)) {
+            wrapped(item, f, r, false);
+            return;
+        }
+        {
             QFont small = f;
             const double fitting = f.pointSizeF() * r.width() / advance * 0.98;
             const double smallest = f.pointSizeF() * kSmallestFont;
@@ -133,7 +138,27 @@ private:
                 return;
             }
         }
-        wrapped(item, f, r);
+        // Even the smallest font leaves no room: wrapped in it, the end marked as cut.
+        QFont smallest = f;
+        smallest.setPointSizeF(f.pointSizeF() * kSmallestFont);
+        wrapped(item, smallest, r, true);
+    }
+
+    // All the lines of the wrapped text fit the box's height.
+    bool wrapFits(const QString& text, const QFont& f, const QRectF& r)
+    {
+        QTextLayout layout(text, f, m_p.device());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(r.width());
+            y += l.height();
+        }
+        layout.endLayout();
+        return y <= r.height() + 0.01;
     }
 
     void line(const QFont& f, const QRectF& r, const QString& text, Qt::Alignment align, double height)
@@ -143,7 +168,7 @@ private:
                      int(align | Qt::AlignTop | Qt::TextSingleLine), text);
     }
 
-    void wrapped(const PlacedItem& item, const QFont& f, const QRectF& r)
+    void wrapped(const PlacedItem& item, const QFont& f, const QRectF& r, bool markCut)
     {
         m_p.setFont(f);
         QTextLayout layout(item.text, f, m_p.device());
@@ -164,8 +189,19 @@ private:
             ++shown;
         }
         layout.endLayout();
-        for (int i = 0; i < shown; ++i)
-            layout.lineAt(i).draw(&m_p, r.topLeft());
+        const bool cut = shown < layout.lineCount();
+        for (int i = 0; i < shown; ++i) {
+            const QTextLine l = layout.lineAt(i);
+            if (markCut && cut && i == shown - 1) {
+                // The last line that fits ends with "…" so the reader sees the text goes on.
+                const QString rest = item.text.mid(l.textStart());
+                const QString elided = QFontMetricsF(f, m_p.device()).elidedText(rest, Qt::ElideRight, r.width());
+                m_p.drawText(QRectF(r.left(), r.top() + l.y(), r.width(), l.height()),
+                             int(horizontal(item.align) | Qt::AlignTop | Qt::TextSingleLine), elided);
+            } else {
+                l.draw(&m_p, r.topLeft());
+            }
+        }
     }
 
     QPainter& m_p;

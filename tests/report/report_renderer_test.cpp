@@ -215,7 +215,24 @@ TEST(ReportPdf, LongTextsStayInTheirBoxes)
     EXPECT_GT(inDetail, 6);
     const QString all = dromak::testing::pdfText(path);
     EXPECT_TRUE(all.contains(QStringLiteral("Bardzo")));
-    EXPECT_FALSE(all.contains(QStringLiteral("Bezspacjowy"))); // beyond the second line: cut
+    // Too long even in the smallest font: what does not fit is cut, and the cut is marked.
+    EXPECT_FALSE(all.contains(QStringLiteral("gdziekolwiek")));
+    EXPECT_TRUE(all.contains(QStringLiteral("…")));
+}
+
+TEST(ReportPdf, ATextTooLongForItsOneLineBoxGetsASmallerFontAndLosesNothing)
+{
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("Warszawa, ul. Marszałkowska 140 - Kraków, Rynek 1");
+    const Rows rows(1, text);
+    Report r = sample(rows);
+    Item* t = r.item(QStringLiteral("T"));
+    t->wordWrap = true;
+    t->rect = QRectF(1, 2, 71.3, 4.6);  // a register's box: one line of 9 pt
+    t->font = arial(9);
+    const QString path = dir.filePath(QStringLiteral("c.pdf"));
+    ASSERT_TRUE(writePdf(layOut(r), path));
+    EXPECT_TRUE(dromak::testing::pdfText(path).contains(text));
 }
 
 TEST(ReportPreview, SavesPdfAndTellsWhenItCannot)
