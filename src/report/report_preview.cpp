@@ -46,11 +46,13 @@ bool ReportPreview::ZapiszPdf(const QString& path)
 void ReportPreview::ZapiszPdfClick()
 {
     const QString start = m_suggested.isEmpty() ? QDir::homePath() : QDir::home().filePath(m_suggested);
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz PDF"), start,
-                                                QStringLiteral("Dokument PDF (*.pdf)"));
-    if (path.isEmpty()) return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    ZapiszPdf(path);
+    // The dialog adds ".pdf" itself, so its question before replacing a file covers the name
+    // that is really written.
+    QFileDialog dialog(this, QStringLiteral("Zapisz PDF"), start, QStringLiteral("Dokument PDF (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    ZapiszPdf(dialog.selectedFiles().constFirst());
 }
 
 void showReport(const Layout& layout, MessagePort& messages, QWidget* parent,

@@ -7,9 +7,12 @@
 #include "support/scripted_ports.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -260,6 +263,16 @@ TEST(ReportPreview, SavesPdfAndTellsWhenItCannot)
     EXPECT_FALSE(preview.ZapiszPdf(bad));
     ASSERT_EQ(port.log().size(), 1);
     EXPECT_TRUE(port.log().front().message.text.startsWith(QStringLiteral("Nie można zapisać pliku ")));
+
+    // A name typed without ".pdf" gets it from the save dialog itself.
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectFile(dir.filePath(QStringLiteral("marzec")));
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    preview.savePdfAction()->trigger();
+    EXPECT_TRUE(pdfPages(dir.filePath(QStringLiteral("marzec.pdf"))).value(0).contains(QStringLiteral("wiersz 3")));
     EXPECT_FALSE(QFile::exists(bad));
 }
 

@@ -56,6 +56,16 @@ QList<PozycjaRejestru> CzytajPozycje(Table& rejestr)
     if (!rejestr.isOpen()) return out;
     const Bookmark keep = rejestr.bookmark();
     rejestr.disableControls();
+    // However the reading ends (a damaged file raises), the grid gets its cursor back.
+    struct Przywroc {
+        Table& t;
+        Bookmark keep;
+        ~Przywroc()
+        {
+            if (keep != 0) t.gotoBookmark(keep);
+            t.enableControls();
+        }
+    } przywroc{rejestr, keep};
     out.reserve(rejestr.recordCount());
     for (rejestr.first(); !rejestr.eof(); rejestr.next()) {
         PozycjaRejestru p;
@@ -75,8 +85,6 @@ QList<PozycjaRejestru> CzytajPozycje(Table& rejestr)
         p.wartoscLiczba = fieldNumber(rejestr, QStringLiteral("WARTOSC"));
         out << p;
     }
-    if (keep != 0) rejestr.gotoBookmark(keep);
-    rejestr.enableControls();
     return out;
 }
 

@@ -98,6 +98,11 @@ bool TWexF9::FormCloseQuery()
         m_context.messages.show(MessageKind::Error, QStringLiteral("„%1” nie jest poprawną liczbą całkowitą.").arg(text));
         return false;
     }
+    // A register's pages are counted from 1; a number past a million would overflow the count.
+    if (*n < 1 || *n > 999999) {
+        m_context.messages.show(MessageKind::Error, QStringLiteral("Numer strony musi być liczbą od 1 do 999999."));
+        return false;
+    }
     przesuniecie = int(*n - 1);
     return true;
 }

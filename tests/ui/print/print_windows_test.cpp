@@ -88,6 +88,14 @@ TEST(PageNumbering, OffsetShownAndTakenBack)
     ASSERT_EQ(d.port.log().size(), 1);
     EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
 
+    for (const char* wrong : {"0", "-3", "2147483647"}) {
+        nr->setText(QString::fromLatin1(wrong));
+        w.close();
+        EXPECT_TRUE(w.isVisible()) << wrong;
+    }
+    EXPECT_EQ(d.port.texts().last(), QStringLiteral("Numer strony musi być liczbą od 1 do 999999."));
+    EXPECT_EQ(w.przesuniecie, 7);
+
     nr->setText(QStringLiteral("20"));
     w.close();
     EXPECT_FALSE(w.isVisible());
