@@ -4,6 +4,7 @@
 #include "cli/workspace.h"
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
+#include "core/app/locale.h"
 #include "core/app/month_state.h"
 #include "core/maintenance/export_import.h"
 #include "core/store/table.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace dromak::cli {
 
@@ -69,6 +71,51 @@ bool linesOfVehicle(Workspace& ws, const QList<Mapowanie>& rows, const QString& 
     return true;
 }
 
+// The command line keeps its word that posted months do not change: a line that would change or
+// add an entry of a posted month (by its month, its date or the entry it replaces) stops the
+// import before anything is written.
+bool nothingInPostedMonths(Workspace& ws, const QList<Mapowanie>& rows, const QString& file)
+{
+    const int posted = ws.context().state.OstatniZaksiegowany;
+    if (posted == 0) return true;
+    auto column = [&](const QString& field) {
+        for (qsizetype j = 0; j < rows.size(); ++j)
+            if (rows[j].pole == field && !rows[j].polePliku.trimmed().isEmpty()) return j;
+        return qsizetype(-1);
+    };
+    const qsizetype lpColumn = column(QStringLiteral("LP"));
+    const qsizetype dataColumn = column(QStringLiteral("DATA"));
+    const qsizetype mcColumn = column(QStringLiteral("MC"));
+    const AppLocale& loc = AppLocale::instance();
+    auto month = [&](const QString& text) { return int(loc.parseInt(text).value_or(0)); };
+
+    QHash<qint64, int> monthOfEntry;
+    Table& entries = ws.dane().NTRASA;
+    entries.refresh();
+    for (entries.first(); !entries.eof(); entries.next())
+        monthOfEntry.insert(entries.field(QStringLiteral("LP")).asInt(), month(entries.field(QStringLiteral("MC")).asString()));
+
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return true;  // the import says why
+    const QStringList lines = impexp::linie(in.readAll());
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QStringList values = impexp::wartosci(lines[n]);
+        QList<int> months;
+        if (mcColumn >= 0) months << month(values.value(mcColumn));
+        if (dataColumn >= 0) months << month(values.value(dataColumn).trimmed().mid(5, 2));
+        if (lpColumn >= 0) months << monthOfEntry.value(loc.parseInt(values.value(lpColumn)).value_or(0), 0);
+        for (int m : std::as_const(months)) {
+            if (m < 1 || m > posted) continue;
+            ws.error(QStringLiteral("Wiersz %1 pliku dotyczy miesiąca %2, który jest zaksięgowany; niczego nie "
+                                    "zaimportowano.\nOdksięguj miesiąc albo usuń ten wiersz z pliku.")
+                         .arg(n + 1)
+                         .arg(m, 2, 10, QLatin1Char('0')));
+            return false;
+        }
+    }
+    return true;
+}
+
 int import(Invocation& inv)
 {
     const ParsedArguments& a = inv.args;
@@ -103,6 +150,7 @@ int import(Invocation& inv)
         return kod::Odmowa;
     }
     if (!linesOfVehicle(ws, rows, file, dane.TAUTO.field(QStringLiteral("GAUTO")).asInt())) return kod::Odmowa;
+    if (!nothingInPostedMonths(ws, rows, file)) return kod::Odmowa;
 
     const int imported = impexp::importuj(trips, rows, file, ws.messages(), &ws.context().progress);
     if (imported < 0) return kod::Odmowa;

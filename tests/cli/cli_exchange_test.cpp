@@ -185,3 +185,33 @@ TEST_F(CliExchange, ImportStopsAtALineTheTableRefusesKeepingTheLinesBefore)
 }
 
 } // namespace
+
+TEST_F(CliExchange, ImportLeavesPostedMonthsAlone)
+{
+    const QString exported = file(QStringLiteral("eksport.txt"));
+    ASSERT_EQ(exportTo(exported).exitCode, 0);
+    const QList<QByteArray> lines = read(exported).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    for (const char* month : {"01", "02", "03"}) {
+        const CliRun posted = w.run(QStringLiteral("ksieguj"), {QStringLiteral("--pojazd"), QStringLiteral("WA 1"), QStringLiteral("--miesiac"),
+                                                               QString::fromLatin1(month), QStringLiteral("--zamknij")});
+        ASSERT_EQ(posted.exitCode, 0) << posted.err.toStdString();
+    }
+    const auto before = w.snapshot();
+
+    const CliRun march = importFrom(exported);
+    EXPECT_EQ(march.exitCode, 1);
+    EXPECT_TRUE(march.err.contains(QStringLiteral("Wiersz 2 pliku dotyczy miesiąca 03, który jest zaksięgowany")))
+        << march.err.toStdString();
+    EXPECT_EQ(w.snapshot(), before);
+
+    // An April entry moved into March by its date is refused as well; April alone goes in.
+    QByteArray moved = lines[3];
+    moved.replace("2019.04.02", "2019.03.30");
+    moved.replace("\t04\t", "\t\t");
+    write(file(QStringLiteral("moved.txt")), lines[0] + '\n' + moved + '\n');
+    EXPECT_EQ(importFrom(file(QStringLiteral("moved.txt"))).exitCode, 1);
+    write(file(QStringLiteral("april.txt")), lines[0] + '\n' + lines[3] + '\n');
+    const CliRun april = importFrom(file(QStringLiteral("april.txt")));
+    EXPECT_EQ(april.exitCode, 0) << april.err.toStdString();
+}

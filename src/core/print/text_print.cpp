@@ -369,7 +369,7 @@ void TDRUK::PiszDOS(const QString& x)
         Linia = 0;
         return;
     }
-    if (Podzial && !m_wNaglowku && Linia > MaxLiniaDOS) NowaStronaDOS();
+    if (Podzial && !m_wNaglowku && Linia > liniiNaStronieDOS()) NowaStronaDOS();
     const QString tekst = ustawGestosc(x);
     ++Linia;
     QByteArray linia("\x14\x12");
@@ -378,6 +378,15 @@ void TDRUK::PiszDOS(const QString& x)
     linia += bajty(tekst);
     linia += "\r\n";
     wyslij(linia);
+}
+
+int TDRUK::liniiNaStronieDOS() const
+{
+    // A typed value is read as a stored one is (below 10: 70), and a page always holds more
+    // than its own header lines, so every page carries text.
+    const int wpisane = MaxLiniaDOS < 10 ? 70 : MaxLiniaDOS;
+    const int naglowek = (NagSys ? MarG + 2 : 0) + IlLinNag;
+    return std::max(wpisane, naglowek);
 }
 
 void TDRUK::NowaStronaDOS()

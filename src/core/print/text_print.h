@@ -95,6 +95,7 @@ private:
     void NowaStronaWindows();
     void PiszDOS(const QString& x);
     void NowaStronaDOS();
+    [[nodiscard]] int liniiNaStronieDOS() const;
     void PiszEksport(QString x);
     void PiszBW(QString x);
     // Strips a density marker, sets the density it names and applies the override.

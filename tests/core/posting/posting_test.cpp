@@ -8,6 +8,8 @@
 #include "support/data_dir.h"
 #include "support/register_fixtures.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace dromak;
@@ -248,4 +250,19 @@ TEST_F(Posting, SummaryTitleJoinsNumberAndOwnerWithOneSpace)
     a.field(QStringLiteral("PNR")).clear();
     a.post();
     EXPECT_EQ(zestawienie::tytul(*dane), QStringLiteral("Zestawienie z Ewidencji Pojazdu : Jan Kowalski"));
+}
+
+TEST_F(Posting, AYearTableThatDidNotOpenStopsTheRunWithAMessage)
+{
+    QFile f(d.yearTable(QStringLiteral("SUMA")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("to nie jest baza");
+    f.close();
+    open();
+    d.port.clear();
+    dane->context().state.WybranyMiesiac = QStringLiteral("01");
+    EXPECT_FALSE(ksiegowanie::KBClick(*dane, ksiegowanie::Rodzaj::Miesieczne));
+    EXPECT_EQ(d.port.texts(), QStringList{QStringLiteral("Księgowanie niemożliwe: tabela SUMA roku nie jest otwarta.")});
+    EXPECT_EQ(state().OstatniZaksiegowany, 0);
+    EXPECT_EQ(state().KolorMiesiaca[1], MonthColour::BtnShadow);
 }

@@ -140,21 +140,33 @@ TEST_F(TextPrint, PortSplitsPagesAfterMaxLinesPlusOne)
     EXPECT_EQ(rows[76], QByteArray("\x0C\r"));
 }
 
-TEST_F(TextPrint, RepeatedHeadersNeverLoopOnATinyPage)
+TEST_F(TextPrint, PagesTooSmallForTheirHeaderStillCarryText)
 {
-    druk->MaxLiniaDOS = 1;  // fewer lines than the header itself
     druk->Podzial = true;
+    druk->TypWydruku = drDOS;
+    druk->Bufor = true;
+    auto run = [&](int lines) {
+        druk->START(QStringLiteral("T"), false, 0, 3, true);
+        for (int i = 0; i < lines; ++i) druk->PISZ(QStringLiteral("x%1").arg(i));
+        druk->STOP(false);
+        return written();
+    };
     druk->TextNag[0] = QStringLiteral("H1");
     druk->TextNag[1] = QStringLiteral("H2");
     druk->TextNag[2] = QStringLiteral("H3");
-    druk->TypWydruku = drDOS;
-    druk->Bufor = true;
-    druk->START(QStringLiteral("T"), false, 0, 3, false);
-    for (int i = 0; i < 5; ++i) druk->PISZ(QStringLiteral("x%1").arg(i));
-    druk->STOP(false);
-    const QByteArray b = written();
-    EXPECT_EQ(b.count("H1"), 3);
-    EXPECT_EQ(b.count("x"), 5);
+    // A typed value under 10 counts as 70, as a stored one does: 40 lines on one page.
+    druk->MaxLiniaDOS = 3;
+    EXPECT_EQ(run(40).count('\x0C'), 1);  // the closing form feed only
+    // A header taller than the page: every page gets its header and one line, and no page is
+    // made of header lines alone.
+    druk->MaxLiniaDOS = 10;
+    druk->MarG = 12;
+    // The first page: 12 margin lines, the system header and four lines up to 17 + 1; then a
+    // header of 17 lines and one line a page.
+    const QByteArray b = run(8);
+    EXPECT_EQ(b.count("x"), 8);
+    EXPECT_EQ(b.count("H1"), 4);
+    EXPECT_EQ(b.count('\x0C'), 5);
 }
 
 TEST_F(TextPrint, ExportCutsFrameLines)
