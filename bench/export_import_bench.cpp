@@ -26,10 +26,6 @@
 using namespace dromak;
 using dromak::bench::median;
 
-namespace {
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     UstawLokalizacje();

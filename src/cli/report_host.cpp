@@ -24,10 +24,7 @@ void TerminalPrintHost::showPreview()
     m_heading.clear();
     QStringList lines = m_druk.podglad().split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (QString& line : lines) {
-        if (line.size() >= 2 && line[0] == u'&' && QStringLiteral("GNRW").contains(line[1])) line.remove(0, 2);
-        m_terminal.line(line);
-    }
+    for (const QString& line : std::as_const(lines)) m_terminal.line(TDRUK::bezZnacznika(line));
 }
 
 } // namespace dromak::cli

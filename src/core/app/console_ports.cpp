@@ -32,11 +32,4 @@ Answer ConsoleMessagePort::ask(const Message& message)
     std::fflush(m_out);
     return answer;
 }
-
-void ConsoleProgressPort::Start(const QString& tytul, int maximum)
-{
-    std::fprintf(m_out, "%s (%d)\n", tytul.toUtf8().constData(), maximum);
-    std::fflush(m_out);
-}
-
 } // namespace dromak

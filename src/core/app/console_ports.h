@@ -20,16 +20,4 @@ private:
     std::FILE* m_out;
 };
 
-// Progress as a line per started operation, for runs without windows.
-class ConsoleProgressPort final : public ProgressPort {
-public:
-    explicit ConsoleProgressPort(std::FILE* out = stderr) : m_out(out) {}
-    void Start(const QString& tytul, int maximum) override;
-    void Postep() override {}
-    void Stop() override {}
-
-private:
-    std::FILE* m_out;
-};
-
 } // namespace dromak

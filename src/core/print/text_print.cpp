@@ -86,6 +86,11 @@ QString TDRUK::nazwaPortu(TPort port)
     return QStringLiteral("LPT%1").arg(int(port) + 1);
 }
 
+QString TDRUK::bezZnacznika(const QString& line)
+{
+    return marker(line).isEmpty() ? line : line.mid(2);
+}
+
 QString TDRUK::urzadzenie(TPort port) const
 {
     return Urzadzenia[size_t(std::clamp(int(port), 0, 2))];
@@ -407,7 +412,7 @@ void TDRUK::NowaStronaDOS()
 void TDRUK::PiszEksport(QString x)
 {
     if (NagSys && Linia < 2) x.clear();
-    if (!marker(x).isEmpty()) x.remove(0, 2);
+    x = bezZnacznika(x);
     const QByteArray b = bajty(x);
     if (b.size() >= 2 && b[1] != '-' && b[1] != '=' && !b.startsWith(">KV<")) wyslij(b + "\r\n");
     ++Linia;
@@ -417,7 +422,7 @@ void TDRUK::PiszBW(QString x)
 {
     if (NagSys && Linia < 2) x.clear();
     if (marker(x) == u"&W") x = QChar(0x0C) + x.mid(2);
-    else if (!marker(x).isEmpty()) x.remove(0, 2);
+    else x = bezZnacznika(x);
     wyslij(bajty(x) + "\r\n");
 }
 

@@ -45,6 +45,8 @@ public:
     // The device file of a port ("LPT1" → /dev/lp0 unless the settings name another).
     [[nodiscard]] QString urzadzenie(TPort port) const;
     [[nodiscard]] static QString nazwaPortu(TPort port);
+    // A line as it reads without its leading marker ("&G", "&N", "&R", "&W").
+    [[nodiscard]] static QString bezZnacznika(const QString& line);
 
     void START(const QString& TYT, bool ZlTyt, int MaxLicz, quint8 LinNag, bool ZlNaGSyS);
     void PISZ(const QString& x);

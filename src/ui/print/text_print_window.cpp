@@ -6,6 +6,7 @@
 #include "core/print/text_print.h"
 #include "report/text_print_canvas.h"
 #include "ui/print/text_print_title_dialog.h"
+#include "ui/widgets/field_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -82,7 +83,7 @@ QLineEdit* edycjaLiczby(const char* name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setInputMask(QStringLiteral("00;_"));
+    e->setInputMask(inputMaskFor(QStringLiteral("99;1;_")));
     e->setFixedWidth(32);
     return e;
 }
