@@ -1,0 +1,46 @@
+#include "core/registers/entry_bounds.h"
+
+
+#include <QDate>
+
+#include <cmath>
+
+namespace dromak {
+
+namespace {
+
+struct Bound {
+    const char* field;
+    double max;
+    const char* maxText;  // as the user reads it
+};
+
+constexpr Bound kBounds[] = {
+    {"LKM", kMaxTripKilometres, "99 999 km"},
+    {"WARTOSC", kMaxEntryAmount, "9 999 999,99 zł"},
+    {"STAWKA", kMaxEntryAmount, "9 999 999,99 zł"},
+};
+
+} // namespace
+
+QString checkEntryBounds(const QString& field, double value)
+{
+    for (const Bound& b : kBounds) {
+        if (field.compare(QLatin1String(b.field), Qt::CaseInsensitive) != 0) continue;
+        if (std::isfinite(value) && value >= 0 && value <= b.max) return {};
+        return QStringLiteral("Wartość pola %1 poza dopuszczalnym zakresem: od 0 do %2.")
+            .arg(field.toUpper(), QString::fromUtf8(b.maxText));
+    }
+    return {};
+}
+
+bool isCalendarDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() != 10 || t[4] != u'.' || t[7] != u'.') return false;
+    bool okY = false, okM = false, okD = false;
+    const int y = t.left(4).toInt(&okY), m = t.mid(5, 2).toInt(&okM), d = t.mid(8, 2).toInt(&okD);
+    return okY && okM && okD && y >= 1 && QDate::isValid(y, m, d);
+}
+
+} // namespace dromak
