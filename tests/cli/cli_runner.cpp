@@ -27,6 +27,23 @@ CliRun runCli(const QStringList& arguments)
     return r;
 }
 
+bool runCliKilledAt(const QString& point, const QStringList& arguments)
+{
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DROMAK_KILL_AT"), point);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DROMAK_TEST_BIN_DIR "/dromak-cli"), arguments);
+    if (!p.waitForFinished(60000)) {
+        ADD_FAILURE() << "dromak-cli did not finish: " << arguments.join(u' ').toStdString();
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    return p.exitStatus() == QProcess::CrashExit;
+}
+
 CliWorkDir::CliWorkDir() : m_path(m_dir.path() + QStringLiteral("/w/"))
 {
     const CliRun r = runCli({QStringLiteral("init"), m_path, QStringLiteral("--rok"), QStringLiteral("2019")});
@@ -43,6 +60,12 @@ QString CliWorkDir::yearTable(const QString& table, const QString& year) const
 CliRun CliWorkDir::run(const QString& command, const QStringList& args, const QString& year) const
 {
     return runCli(QStringList{command, QStringLiteral("--dir"), m_path, QStringLiteral("--rok"), year} + args);
+}
+
+bool CliWorkDir::runKilledAt(const QString& point, const QString& command, const QStringList& args,
+                             const QString& year) const
+{
+    return runCliKilledAt(point, QStringList{command, QStringLiteral("--dir"), m_path, QStringLiteral("--rok"), year} + args);
 }
 
 std::map<std::string, std::string> CliWorkDir::snapshot() const

@@ -18,6 +18,11 @@ struct CliRun {
 
 CliRun runCli(const QStringList& arguments);
 
+// A run killed on purpose at a kill point ("name" or "name:N", see core/app/kill_point.h).
+// True when the process died by SIGKILL there, false when it ended on its own (the point was
+// never reached).
+bool runCliKilledAt(const QString& point, const QStringList& arguments);
+
 // A working directory made by "dromak-cli init" for the year 2019, with the options that point
 // every command at it.
 class CliWorkDir {
@@ -31,6 +36,9 @@ public:
     [[nodiscard]] QString yearTable(const QString& table, const QString& year = QStringLiteral("2019")) const;
     // Runs a command on this directory and year: the command, then --dir and --rok, then args.
     CliRun run(const QString& command, const QStringList& args = {}, const QString& year = QStringLiteral("2019")) const;
+    // The same command killed at a kill point; true when it died there.
+    bool runKilledAt(const QString& point, const QString& command, const QStringList& args = {},
+                     const QString& year = QStringLiteral("2019")) const;
 
     // Every file below the directory with its bytes' digest: what "nothing changed" compares.
     [[nodiscard]] std::map<std::string, std::string> snapshot() const;
