@@ -69,7 +69,8 @@ int main(int argc, char** argv)
             t.start();
             QList<Mapowanie> rows = impexp::wiersze(dane.TTRASA, false);
             impexp::czytajNaglowek(dane.TTRASA, rows, file, nullptr);
-            const int n = impexp::importuj(dane.TTRASA, rows, file, port);
+            const impexp::WynikImportu wynik = impexp::importuj(dane.TTRASA, rows, file, port);
+            const int n = wynik.dodane + wynik.poprawione;
             imp.push_back(double(t.nsecsElapsed()) / 1e9);
             if (n != 50000) std::fprintf(stderr, "imported %d lines\n", n);
         }

@@ -4,15 +4,12 @@
 #include "cli/workspace.h"
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
-#include "core/app/locale.h"
 #include "core/app/month_state.h"
 #include "core/maintenance/export_import.h"
 #include "core/store/table.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 namespace dromak::cli {
 
@@ -55,63 +52,18 @@ bool linesOfVehicle(Workspace& ws, const QList<Mapowanie>& rows, const QString& 
     if (column < 0) return true;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return true;  // the import says why
-    const QStringList lines = impexp::linie(in.readAll());
+    const QList<impexp::Linia> lines = impexp::linie(in.readAll());
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QStringList values = impexp::wartosci(lines[n]);
+        const QStringList values = impexp::wartosci(lines[n].tekst);
         const QString value = values.value(column).trimmed();
         if (value == QString::number(gauto)) continue;
         ws.error(QStringLiteral("Wiersz %1 pliku należy do pojazdu o numerze automatycznym „%2”, a pojazd %3 ma "
                                 "numer %4.\nPopraw kolumnę %5 pliku; niczego nie zaimportowano.")
-                     .arg(n + 1)
+                     .arg(lines[n].numer)
                      .arg(value, ws.dane().TAUTO.field(QStringLiteral("PNR")).asString())
                      .arg(gauto)
                      .arg(rows[column].polePliku));
         return false;
-    }
-    return true;
-}
-
-// The command line keeps its word that posted months do not change: a line that would change or
-// add an entry of a posted month (by its month, its date or the entry it replaces) stops the
-// import before anything is written.
-bool nothingInPostedMonths(Workspace& ws, const QList<Mapowanie>& rows, const QString& file)
-{
-    const int posted = ws.context().state.OstatniZaksiegowany;
-    if (posted == 0) return true;
-    auto column = [&](const QString& field) {
-        for (qsizetype j = 0; j < rows.size(); ++j)
-            if (rows[j].pole == field && !rows[j].polePliku.trimmed().isEmpty()) return j;
-        return qsizetype(-1);
-    };
-    const qsizetype lpColumn = column(QStringLiteral("LP"));
-    const qsizetype dataColumn = column(QStringLiteral("DATA"));
-    const qsizetype mcColumn = column(QStringLiteral("MC"));
-    const AppLocale& loc = AppLocale::instance();
-    auto month = [&](const QString& text) { return int(loc.parseInt(text).value_or(0)); };
-
-    QHash<qint64, int> monthOfEntry;
-    Table& entries = ws.dane().NTRASA;
-    entries.refresh();
-    for (entries.first(); !entries.eof(); entries.next())
-        monthOfEntry.insert(entries.field(QStringLiteral("LP")).asInt(), month(entries.field(QStringLiteral("MC")).asString()));
-
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return true;  // the import says why
-    const QStringList lines = impexp::linie(in.readAll());
-    for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QStringList values = impexp::wartosci(lines[n]);
-        QList<int> months;
-        if (mcColumn >= 0) months << month(values.value(mcColumn));
-        if (dataColumn >= 0) months << month(values.value(dataColumn).trimmed().mid(5, 2));
-        if (lpColumn >= 0) months << monthOfEntry.value(loc.parseInt(values.value(lpColumn)).value_or(0), 0);
-        for (int m : std::as_const(months)) {
-            if (m < 1 || m > posted) continue;
-            ws.error(QStringLiteral("Wiersz %1 pliku dotyczy miesiąca %2, który jest zaksięgowany; niczego nie "
-                                    "zaimportowano.\nOdksięguj miesiąc albo usuń ten wiersz z pliku.")
-                         .arg(n + 1)
-                         .arg(m, 2, 10, QLatin1Char('0')));
-            return false;
-        }
     }
     return true;
 }
@@ -150,21 +102,26 @@ int import(Invocation& inv)
         return kod::Odmowa;
     }
     if (!linesOfVehicle(ws, rows, file, dane.TAUTO.field(QStringLiteral("GAUTO")).asInt())) return kod::Odmowa;
-    if (!nothingInPostedMonths(ws, rows, file)) return kod::Odmowa;
-
-    const int imported = impexp::importuj(trips, rows, file, ws.messages(), &ws.context().progress);
-    if (imported < 0) return kod::Odmowa;
-    // A stopped import keeps the file under its name, as the window does.
-    if (QFileInfo::exists(file)) {
-        inv.terminal.line(QStringLiteral("Zaimportowano wierszy: %1; import przerwany, plik %2 bez zmiany nazwy.")
-                              .arg(imported)
-                              .arg(file));
+    // Posted months stay as they are: the import refuses a file that would touch one.
+    impexp::OpcjeImportu opcje;
+    opcje.zaksiegowanyDo = ws.context().state.OstatniZaksiegowany;
+    opcje.progress = &ws.context().progress;
+    const impexp::WynikImportu wynik = impexp::importuj(trips, rows, file, ws.messages(), opcje);
+    switch (wynik.stan) {
+    case impexp::WynikImportu::Stan::BladPliku:
+    case impexp::WynikImportu::Stan::Odrzucony:
         return kod::Odmowa;
+    case impexp::WynikImportu::Stan::Przerwany:
+        // A stopped import keeps the file under its name, as the window does.
+        inv.terminal.line(QStringLiteral("%1 Import przerwany, plik %2 bez zmiany nazwy.")
+                              .arg(impexp::podsumowanie(wynik), file));
+        return kod::Odmowa;
+    case impexp::WynikImportu::Stan::Wykonany:
+        break;
     }
-    const QFileInfo info(file);
-    inv.terminal.line(QStringLiteral("Zaimportowano wierszy: %1; plik przemianowano na %2")
-                          .arg(imported)
-                          .arg(info.path() + QStringLiteral("/z") + info.fileName()));
+    // A file that kept its name was reported with a warning that holds the counts.
+    if (wynik.przemianowany)
+        inv.terminal.line(QStringLiteral("%1 Plik przemianowano na %2").arg(impexp::podsumowanie(wynik), wynik.nowaNazwa));
     return ws.messages().errors() == 0 ? kod::Ok : kod::Odmowa;
 }
 
@@ -197,7 +154,8 @@ QList<Command> exchangeCommands()
         "dopisuje; reguły wpisu (miesiąc i stawka z daty, wartość, trasa ze słownika) działają jak\n"
         "przy wpisywaniu. Wiersze muszą należeć do wskazanego pojazdu. Po imporcie plik dostaje\n"
         "nazwę z literą „z” na początku. Wiersz, którego tabela nie przyjmie, przerywa import;\n"
-        "wiersze przed nim zostają zaimportowane.");
+        "wiersze przed nim zostają zaimportowane. Plik, którego wiersz dotyczy zaksięgowanego miesiąca,\n"
+        "ma kwotę lub kilometry poza zakresem albo datę spoza kalendarza, nie zostaje zaimportowany wcale.");
     in.options = {
         {QStringLiteral("--pojazd"), QStringLiteral("PNR"), QStringLiteral("numer rejestracyjny pojazdu"), true},
         {QStringLiteral("--plik"), QStringLiteral("F"), QStringLiteral("plik do wczytania"), true},

@@ -4,6 +4,8 @@
 #include "core/app/ports.h"
 #include "core/app/session.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -297,6 +299,53 @@ QString zCp1250(const QByteArray& bytes)
         text += value < 0x80 ? QChar(value) : QChar(kCp1250High[value - 0x80]);
     }
     return text;
+}
+
+namespace {
+
+// A character a Polish text written in UTF-8 may hold beyond ASCII.
+bool plausibleInPolishText(char32_t c)
+{
+    return (c >= 0xA0 && c <= 0x17F)         // Latin-1 letters and signs, Latin Extended-A
+           || (c >= 0x2010 && c <= 0x2027)   // dashes, quotes, bullets, ellipsis
+           || (c >= 0x2030 && c <= 0x203A)   // per mille, primes, angle quotes
+           || c == 0x20AC || c == 0x2116 || c == 0x2122;  // €, №, ™
+}
+
+} // namespace
+
+QString zTekstuPliku(const QByteArray& bytes)
+{
+    struct Mark {
+        const char* bytes;
+        qsizetype size;
+        QStringConverter::Encoding encoding;
+    };
+    // UTF-32 first: its little-endian mark begins with the one of UTF-16.
+    static const Mark marks[] = {
+        {"\xFF\xFE\x00\x00", 4, QStringConverter::Utf32LE}, {"\x00\x00\xFE\xFF", 4, QStringConverter::Utf32BE},
+        {"\xEF\xBB\xBF", 3, QStringConverter::Utf8},         {"\xFF\xFE", 2, QStringConverter::Utf16LE},
+        {"\xFE\xFF", 2, QStringConverter::Utf16BE},
+    };
+    for (const Mark& m : marks)
+        if (bytes.startsWith(QByteArrayView(m.bytes, m.size))) {
+            QStringDecoder decoder(m.encoding, QStringDecoder::Flag::Stateless);
+            return decoder.decode(QByteArrayView(bytes).sliced(m.size));
+        }
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    if (ascii) return QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        bool plausible = true;
+        for (char32_t c : text.toUcs4())
+            if (c >= 0x80 && !plausibleInPolishText(c)) {
+                plausible = false;
+                break;
+            }
+        if (plausible) return text;
+    }
+    return zCp1250(bytes);
 }
 
 void BladOtwarcia(MessagePort& port, const QString& text)

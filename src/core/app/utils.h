@@ -52,6 +52,14 @@ struct SessionState;
 // zCp1250 followed by doCp1250 unchanged.
 [[nodiscard]] QString zCp1250(const QByteArray& bytes);
 
+// The text of a file that a person or another program may have written: UTF-16 or UTF-32 when
+// it starts with their byte-order mark; UTF-8 when it starts with its mark, or when it decodes as
+// UTF-8 and every character beyond ASCII is one a Polish text plausibly holds (Latin letters with
+// diacritics, typographic quotes, dashes, the euro sign and the like); Windows-1250 otherwise.
+// Windows-1250 bytes of Polish letters can form valid UTF-8 of another script ("ÓŻ" is D3 AF,
+// Cyrillic "ӯ" in UTF-8), so validity alone says nothing.
+[[nodiscard]] QString zTekstuPliku(const QByteArray& bytes);
+
 // The number written with exactly `decimals` decimals and a decimal point, rounded to the
 // nearest with exact halves away from zero, a leading minus only when the written value is not
 // zero, nothing added in front ("-12.50", "3", "0.13" for 0.125). Non-finite numbers give

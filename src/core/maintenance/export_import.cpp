@@ -1,7 +1,9 @@
 #include "core/maintenance/export_import.h"
 
+#include "core/app/locale.h"
 #include "core/app/ports.h"
 #include "core/app/utils.h"
+#include "core/registers/entry_bounds.h"
 #include "core/store/store_error.h"
 #include "core/store/store_session.h"
 #include "core/store/table.h"
@@ -9,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace dromak::impexp {
 
@@ -28,33 +33,62 @@ QByteArray lineBytes(const QStringList& values)
     return out + "\r\n";
 }
 
-// The text of a file: Windows-1250 as the program writes it, or UTF-8 when the file says so with
-// its byte-order mark or is valid UTF-8 holding more than plain ASCII (an editor's doing).
-QString decode(QByteArray data)
+// A field's value as the file holds it: numbers in general form, whatever the field shows
+// on screen (money with two decimals would lose the digits beyond them).
+QString textForFile(const Field& field)
 {
-    if (data.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(data.mid(3));
-    bool ascii = true;
-    for (char c : std::as_const(data))
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (!ascii) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(data);
-        if (!utf8.hasError()) return text;
+    if (field.isNull()) return {};
+    if (field.type() == FieldType::Floating || field.type() == FieldType::Money)
+        return AppLocale::instance().formatFloat(field.asDouble());
+    return field.asString();
+}
+
+// Writes the whole text to the file or leaves the file as it was. A regular file gets its new
+// bytes through a temporary beside it; a device or a pipe is written directly. Unbuffered, so
+// that a short write (a full disk, a file size limit) shows in the count written: a buffered
+// flush may take a partial write for success.
+bool writeWhole(const QString& file, const QByteArray& data, QString* blad)
+{
+    const QFileInfo info(file);
+    auto fail = [&](const QString& why, const QFileDevice& device) {
+        if (blad) *blad = why + QStringLiteral(" (") + device.errorString() + u')';
+        return false;
+    };
+    const QString shortWrite = QStringLiteral("zapis przerwany, brak miejsca na dysku albo błąd urządzenia");
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return fail(QStringLiteral("nie można go otworzyć do zapisu"), out);
+        if (out.write(data) != data.size()) return fail(shortWrite, out);
+        return true;
     }
-    return zCp1250(data);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(QStringLiteral("nie można go utworzyć"), out);
+    const QString unchanged = info.exists() ? QStringLiteral("; plik pozostał bez zmian")
+                                            : QStringLiteral("; pliku nie utworzono");
+    if (out.write(data) != data.size() || out.size() != data.size()) {
+        const QString why = shortWrite + unchanged;
+        out.cancelWriting();
+        return fail(why, out);
+    }
+    if (!out.commit()) return fail(shortWrite + unchanged, out);
+    return true;
 }
 
 } // namespace
 
-QStringList linie(const QByteArray& data)
+QList<Linia> linie(const QByteArray& data)
 {
-    QStringList out = decode(data).split(u'\n');
-    if (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
-    for (QString& l : out)
-        if (l.endsWith(u'\r')) l.chop(1);
+    QString text = zTekstuPliku(data);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    const QStringList all = text.split(u'\n');
+    QList<Linia> out;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString& line = all[i];
+        if (std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t'; })) continue;
+        out.append(Linia{int(i + 1), line});
+    }
     return out;
 }
 
@@ -96,11 +130,6 @@ QString doPliku(QString value)
 
 bool eksportuj(Table& table, const QList<Mapowanie>& rows, const QString& file, QString* blad)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (blad) *blad = out.errorString();
-        return false;
-    }
     QStringList header;
     QList<int> fields;
     for (const Mapowanie& r : rows) {
@@ -108,19 +137,15 @@ bool eksportuj(Table& table, const QList<Mapowanie>& rows, const QString& file, 
         header << r.polePliku;
         fields << table.fieldIndex(r.pole);
     }
-    out.write(lineBytes(header));
+    QByteArray data = lineBytes(header);
     table.disableControls();
     for (table.first(); !table.eof(); table.next()) {
         QStringList values;
-        for (int f : std::as_const(fields)) values << (f < 0 ? QString() : doPliku(table.field(f).asString()));
-        out.write(lineBytes(values));
+        for (int f : std::as_const(fields)) values << (f < 0 ? QString() : doPliku(textForFile(table.field(f))));
+        data += lineBytes(values);
     }
     table.enableControls();
-    if (!out.commit()) {
-        if (blad) *blad = out.errorString();
-        return false;
-    }
-    return true;
+    return writeWhole(file, data, blad);
 }
 
 bool czytajNaglowek(const Table& table, QList<Mapowanie>& rows, const QString& file, QString* blad)
@@ -130,8 +155,8 @@ bool czytajNaglowek(const Table& table, QList<Mapowanie>& rows, const QString& f
         if (blad) *blad = in.errorString();
         return false;
     }
-    const QStringList all = linie(in.readAll());
-    const QStringList names = all.isEmpty() ? QStringList() : wartosci(all.first());
+    const QList<Linia> all = linie(in.readAll());
+    const QStringList names = all.isEmpty() ? QStringList() : wartosci(all.first().tekst);
     // The file's columns, in order; a row keeps the field it had at that position.
     QList<Mapowanie> mapped;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -169,15 +194,78 @@ bool czytajNaglowek(const Table& table, QList<Mapowanie>& rows, const QString& f
     return allowed;
 }
 
-int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, MessagePort& port,
-             ProgressPort* progress)
+namespace {
+
+// A line that breaks a rule of the register; the whole file stays out.
+struct Odmowa {
+    QString tekst;
+};
+
+QString naLinii(int numer, const QString& kolumna, const QString& tekst)
 {
+    QString where = QStringLiteral("Wiersz %1 pliku").arg(numer);
+    if (!kolumna.isEmpty()) where += QStringLiteral(", kolumna „%1”").arg(kolumna);
+    return where + QStringLiteral(": ") + tekst + QStringLiteral("\nNiczego nie zaimportowano.");
+}
+
+// The number a file's value stands for, also where the field would not take it ("NaN",
+// "1e999"); nothing for text that is no number at all, which the field itself refuses.
+std::optional<double> liczba(const QString& text)
+{
+    if (const auto d = AppLocale::instance().parseFloat(text)) return d;
+    QByteArray c = text.trimmed().toLatin1();
+    c.replace(',', '.');
+    if (c.isEmpty()) return std::nullopt;
+    char* end = nullptr;
+    const double d = std::strtod(c.constData(), &end);
+    if (end != c.constData() + c.size()) return std::nullopt;
+    return d;
+}
+
+// Checks a value before it goes into its field: bounded amounts and kilometres, the date.
+void sprawdzWartosc(const QString& field, const QString& value, int numer, const QString& kolumna)
+{
+    if (field.compare(QStringLiteral("DATA"), Qt::CaseInsensitive) == 0) {
+        if (!isCalendarDate(value))
+            throw Odmowa{naLinii(numer, kolumna,
+                                 QStringLiteral("„%1” nie jest datą dnia kalendarza (rrrr.mm.dd).").arg(value))};
+        return;
+    }
+    const bool bounded = !checkEntryBounds(field, std::nan("")).isEmpty();
+    if (!bounded || value.trimmed().isEmpty()) return;
+    const std::optional<double> d = liczba(value);
+    if (!d) return;
+    const QString bounds = checkEntryBounds(field, *d);
+    if (!bounds.isEmpty()) throw Odmowa{naLinii(numer, kolumna, bounds)};
+}
+
+int miesiacWpisu(Table& table)
+{
+    return int(AppLocale::instance().parseInt(table.field(QStringLiteral("MC")).asString()).value_or(0));
+}
+
+void sprawdzMiesiac(Table& table, int zaksiegowanyDo, int numer)
+{
+    const int m = miesiacWpisu(table);
+    if (m < 1 || m > zaksiegowanyDo) return;
+    throw Odmowa{QStringLiteral("Wiersz %1 pliku dotyczy miesiąca %2, który jest zaksięgowany; niczego nie "
+                                "zaimportowano.\nOdksięguj miesiąc albo usuń ten wiersz z pliku.")
+                     .arg(numer)
+                     .arg(m, 2, 10, QLatin1Char('0'))};
+}
+
+} // namespace
+
+WynikImportu importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, MessagePort& port,
+                      const OpcjeImportu& opcje)
+{
+    WynikImportu wynik;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        port.show(MessageKind::Error, in.errorString());
-        return -1;
+        port.show(MessageKind::Error, QStringLiteral("Nie można odczytać pliku %1:\n%2").arg(file, in.errorString()));
+        return wynik;
     }
-    const QStringList all = linie(in.readAll());
+    const QList<Linia> all = linie(in.readAll());
     in.close();
     // An entry is found by its key in whatever month it is posted to: with the month filter on,
     // an entry of another month would not be found and would come back as a duplicate.
@@ -194,19 +282,25 @@ int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, Me
     } filterOff{table, table.filtered()};
     table.setFiltered(false);
     SilentProgressPort silent;
-    ProgressPort& bar = progress ? *progress : silent;
+    ProgressPort& bar = opcje.progress ? *opcje.progress : silent;
     struct BarStop {
         ProgressPort& p;
         ~BarStop() { p.Stop(); }
     } barStop{bar};
     bar.Start(QStringLiteral("Import danych"), all.isEmpty() ? 0 : int(all.size()) - 1);
-    // One commit for the file; what was imported before a refused line is committed too.
-    Transaction tx(table);
+    struct ControlsBack {
+        Table& t;
+        ~ControlsBack() { t.enableControls(); }
+    };
+    // One commit for the file: a refused line keeps the lines before it, a broken rule none.
+    std::optional<Transaction> tx;
+    tx.emplace(table);
     table.disableControls();
-    int imported = 0;
+    const ControlsBack controlsBack{table};
     for (qsizetype n = 1; n < all.size(); ++n) {
         bar.Postep();
-        const QStringList values = wartosci(all[n]);
+        const int numer = all[n].numer;
+        const QStringList values = wartosci(all[n].tekst);
         QString column;  // the column being set, for the message
         try {
             table.setKey();
@@ -215,39 +309,71 @@ int importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, Me
                     column = rows[j].polePliku;
                     table.field(rows[j].pole).setAsString(values[j]);
                 }
-            if (table.gotoKey())
+            const bool found = table.gotoKey();
+            if (found) {
                 table.edit();
-            else
+                sprawdzMiesiac(table, opcje.zaksiegowanyDo, numer);  // the entry it replaces
+            } else {
                 table.insert();
+            }
             for (qsizetype j = 0; j < values.size() && j < rows.size(); ++j) {
                 const QString& f = rows[j].pole;
                 if (f.isEmpty() || f.compare(QStringLiteral("AUTO"), Qt::CaseInsensitive) == 0) continue;
                 column = rows[j].polePliku;
+                sprawdzWartosc(f, values[j], numer, column);
                 table.field(f).setAsString(values[j]);
             }
             column.clear();
+            // What the rules made of the values: the month the entry lands in, its value.
+            sprawdzMiesiac(table, opcje.zaksiegowanyDo, numer);
+            for (int i = 0; i < table.fieldCount(); ++i) {
+                const Field field = table.field(i);
+                if (field.isNull() || (field.type() != FieldType::Floating && field.type() != FieldType::Money)) continue;
+                const QString bounds = checkEntryBounds(table.fieldDefs()[i].name, field.asDouble());
+                if (!bounds.isEmpty()) throw Odmowa{naLinii(numer, QString(), bounds)};
+            }
             table.post();
-            ++imported;
+            ++(found ? wynik.poprawione : wynik.dodane);
+        } catch (const Odmowa& o) {
+            table.cancel();
+            tx.reset();  // rolls back every line before this one too
+            port.show(MessageKind::Error, o.tekst);
+            wynik.stan = WynikImportu::Stan::Odrzucony;
+            wynik.dodane = wynik.poprawione = 0;
+            return wynik;
         } catch (const StoreError& e) {
             table.cancel();
             if (!dynamic_cast<const PostAbandoned*>(&e)) {
-                QString where = QStringLiteral("Import przerwany w wierszu %1").arg(n + 1);
+                QString where = QStringLiteral("Import przerwany w wierszu %1").arg(numer);
                 if (!column.isEmpty()) where += QStringLiteral(", kolumna „%1”").arg(column);
                 port.show(MessageKind::Error, where + QStringLiteral(":\n") + e.message());
             }
-            table.enableControls();
-            tx.commit();
-            return imported;
+            tx->commit();
+            wynik.stan = WynikImportu::Stan::Przerwany;
+            return wynik;
         }
     }
-    table.enableControls();
-    tx.commit();
+    tx->commit();
+    wynik.stan = WynikImportu::Stan::Wykonany;
     const QFileInfo info(file);
-    const QString renamed = info.absolutePath() + QStringLiteral("/z") + info.fileName();
-    QFile::remove(renamed);
-    if (!QFile::rename(file, renamed))
-        port.show(MessageKind::Error, QStringLiteral("Nie można zmienić nazwy pliku %1 na %2").arg(file, renamed));
-    return imported;
+    wynik.nowaNazwa = info.absolutePath() + QStringLiteral("/z") + info.fileName();
+    QFile::remove(wynik.nowaNazwa);
+    QFile source(file);
+    wynik.przemianowany = source.rename(wynik.nowaNazwa);
+    if (!wynik.przemianowany)
+        port.show(MessageKind::Warning, podsumowanie(wynik) +
+                                            QStringLiteral("\nNie można jednak zmienić nazwy pliku %1 na %2 (%3); "
+                                                           "plik zachował swoją nazwę, nie importuj go drugi raz.")
+                                                .arg(file, wynik.nowaNazwa, source.errorString()));
+    return wynik;
+}
+
+QString podsumowanie(const WynikImportu& wynik)
+{
+    return QStringLiteral("Zaimportowano wierszy: %1 (dodano %2, poprawiono %3).")
+        .arg(wynik.dodane + wynik.poprawione)
+        .arg(wynik.dodane)
+        .arg(wynik.poprawione);
 }
 
 QString zapamietanyKatalog(const QString& katalogDanych)

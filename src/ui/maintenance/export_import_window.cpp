@@ -5,7 +5,6 @@
 #include "core/store/table.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QProgressBar>
@@ -117,7 +116,8 @@ void TFexpimp::BplikClick()
     if (m_eksport) {
         takeGrid();
         m_progres->setRange(0, m_table->recordCount());
-        if (!impexp::eksportuj(*m_table, m_rows, file, &error)) m_context.messages.show(MessageKind::Error, error);
+        if (!impexp::eksportuj(*m_table, m_rows, file, &error))
+            m_context.messages.show(MessageKind::Error, QStringLiteral("Nie można zapisać pliku %1: %2").arg(file, error));
         m_progres->setValue(0);
         accept();
         return;
@@ -133,10 +133,17 @@ void TFexpimp::BstartClick()
 {
     if (!m_table || m_plikImportu.isEmpty()) return;
     m_progres->setRange(0, 720);
-    const int imported = impexp::importuj(*m_table, m_rows, m_plikImportu, m_context.messages);
+    impexp::OpcjeImportu opcje;
+    opcje.zaksiegowanyDo = m_context.state.OstatniZaksiegowany;  // of the vehicle the view shows
+    const impexp::WynikImportu wynik = impexp::importuj(*m_table, m_rows, m_plikImportu, m_context.messages, opcje);
     m_progres->setValue(0);
-    // A stopped import leaves the window open and the file under its name.
-    if (imported >= 0 && !QFileInfo::exists(m_plikImportu)) accept();
+    // A stopped or refused import leaves the window open; its message said why.
+    if (wynik.stan != impexp::WynikImportu::Stan::Wykonany) return;
+    // A file that kept its name was reported with a warning that holds the counts.
+    if (wynik.przemianowany)
+        m_context.messages.show(MessageKind::Information, impexp::podsumowanie(wynik) +
+                                                              QStringLiteral("\nPlik przemianowano na %1.").arg(wynik.nowaNazwa));
+    accept();
 }
 
 void TFexpimp::BsciezkaClick()

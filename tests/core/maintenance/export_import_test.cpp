@@ -85,7 +85,12 @@ TEST_F(ExportImport, ImportOfAnExportUpdatesAndReinserts)
     QList<Mapowanie> rows = impexp::wiersze(dane->TTRASA, false);
     ASSERT_TRUE(impexp::czytajNaglowek(dane->TTRASA, rows, file, nullptr));
     EXPECT_TRUE(rows[0].klucz && rows[1].klucz);
-    EXPECT_EQ(impexp::importuj(dane->TTRASA, rows, file, d.port), 2);
+    const impexp::WynikImportu wynik = impexp::importuj(dane->TTRASA, rows, file, d.port);
+    EXPECT_EQ(wynik.stan, impexp::WynikImportu::Stan::Wykonany);
+    EXPECT_EQ(wynik.dodane, 1);
+    EXPECT_EQ(wynik.poprawione, 1);
+    EXPECT_TRUE(wynik.przemianowany);
+    EXPECT_EQ(impexp::podsumowanie(wynik), QStringLiteral("Zaimportowano wierszy: 2 (dodano 1, poprawiono 1)."));
     EXPECT_TRUE(d.port.log().isEmpty());
     dane->NTRASA.refresh();
     EXPECT_EQ(dane->NTRASA.recordCount(), 3);
@@ -130,7 +135,9 @@ TEST_F(ExportImport, ValueAFieldCannotTakeStopsAtThatLine)
     f.close();
     QList<Mapowanie> rows = impexp::wiersze(dane->TTRASA, false);
     ASSERT_TRUE(impexp::czytajNaglowek(dane->TTRASA, rows, file, nullptr));
-    EXPECT_EQ(impexp::importuj(dane->TTRASA, rows, file, d.port), 1);
+    const impexp::WynikImportu wynik = impexp::importuj(dane->TTRASA, rows, file, d.port);
+    EXPECT_EQ(wynik.stan, impexp::WynikImportu::Stan::Przerwany);
+    EXPECT_EQ(wynik.dodane, 1);
     ASSERT_EQ(d.port.log().size(), 1);
     EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
     EXPECT_TRUE(d.port.log()[0].message.text.startsWith(QStringLiteral("Import przerwany w wierszu 3, kolumna „LKM”:\n")));
@@ -149,7 +156,8 @@ TEST_F(ExportImport, FilesInUtf8AreReadAsSuch)
         f.close();
         QList<Mapowanie> rows = impexp::wiersze(dane->TTRASA, false);
         ASSERT_TRUE(impexp::czytajNaglowek(dane->TTRASA, rows, file, nullptr));
-        ASSERT_EQ(impexp::importuj(dane->TTRASA, rows, file, d.port), 1) << d.port.texts().join(u'|').toStdString();
+        const impexp::WynikImportu wynik = impexp::importuj(dane->TTRASA, rows, file, d.port);
+        ASSERT_EQ(wynik.stan, impexp::WynikImportu::Stan::Wykonany) << d.port.texts().join(u'|').toStdString();
         dane->NTRASA.refresh();
         ASSERT_TRUE(dane->NTRASA.locate(QStringLiteral("LP"), qint64(9), false));
         EXPECT_EQ(dane->NTRASA.field(QStringLiteral("OPIS1")).asString(), QStringLiteral("Łódź – Płock"));
