@@ -6,6 +6,7 @@
 #include "core/store/table.h"
 #include "support/register_fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -125,7 +126,9 @@ TEST_F(CliExchange, ImportOfAnExportRestoresChangedAndDeletedEntries)
     }
     const CliRun imported = importFrom(exported);
     ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-    EXPECT_TRUE(imported.err.contains(QStringLiteral("Zaimportowano wierszy: 3")));
+    EXPECT_TRUE(imported.err.contains(QStringLiteral("Zaimportowano wierszy: 3 (dodano 1, poprawiono 2). Plik "
+                                                     "przemianowano na ")))
+        << imported.err.toStdString();
     // The imported file is renamed as the window renames it.
     EXPECT_FALSE(QFileInfo::exists(exported));
     EXPECT_EQ(read(file(QStringLiteral("zeksport.txt"))), first);
@@ -142,6 +145,10 @@ TEST_F(CliExchange, RefusedImportsChangeNothing)
     write(file(QStringLiteral("nokey.txt")), "GAUTO\tMC\tDATA\t\r\n1\t03\t2019.03.09\t\r\n");
     write(file(QStringLiteral("other.txt")), header + "2\t9\t\t03\t2019.03.09\t\r\n");
     write(file(QStringLiteral("nogauto.txt")), header + "\t9\t\t03\t2019.03.09\t\r\n");
+    const QByteArray headerAndGoodLine = "GAUTO\tLP\tDATA\tLKM\t\r\n1\t9\t2019.05.09\t10\t\r\n";
+    write(file(QStringLiteral("huge.txt")), headerAndGoodLine + "1\t10\t2019.05.10\t1e308\t\r\n");
+    write(file(QStringLiteral("nan.txt")), headerAndGoodLine + "1\t10\t2019.05.10\tNaN\t\r\n");
+    write(file(QStringLiteral("date.txt")), headerAndGoodLine + "1\t10\t2019.02.29\t1\t\r\n");
     const auto before = w.snapshot();
     struct Case {
         QString file;
@@ -156,6 +163,10 @@ TEST_F(CliExchange, RefusedImportsChangeNothing)
         {file(QStringLiteral("nokey.txt")), QStringLiteral("WA 1"), "brak kolumn klucza: LP"},
         {file(QStringLiteral("missing.txt")), QStringLiteral("WA 1"), "Brak pliku"},
         {exported, QStringLiteral("WA 9"), "Nieznany pojazd: WA 9"},
+        {file(QStringLiteral("huge.txt")), QStringLiteral("WA 1"),
+         "Wiersz 3 pliku, kolumna „LKM”: Wartość pola LKM poza dopuszczalnym zakresem: od 0 do 99 999 km."},
+        {file(QStringLiteral("nan.txt")), QStringLiteral("WA 1"), "Wiersz 3 pliku, kolumna „LKM”: Wartość pola LKM"},
+        {file(QStringLiteral("date.txt")), QStringLiteral("WA 1"), "Wiersz 3 pliku, kolumna „DATA”: „2019.02.29” nie jest datą"},
     };
     for (const Case& c : cases) {
         const CliRun r = importFrom(c.file, c.pnr);
@@ -163,6 +174,36 @@ TEST_F(CliExchange, RefusedImportsChangeNothing)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
     }
     EXPECT_EQ(w.snapshot(), before);
+}
+
+TEST_F(CliExchange, ImportReadsEveryLineEndAndTellsAFileThatKeptItsName)
+{
+    // CR alone ends each line; the empty line at the end is no line.
+    write(file(QStringLiteral("cr.txt")), "GAUTO\tLP\tDATA\tLKM\t\r1\t9\t2019.05.09\t10\t\r1\t1\t2019.03.01\t3\t\r\r");
+    const CliRun cr = importFrom(file(QStringLiteral("cr.txt")));
+    EXPECT_EQ(cr.exitCode, 0) << cr.err.toStdString();
+    EXPECT_TRUE(cr.err.contains(QStringLiteral("Zaimportowano wierszy: 2 (dodano 1, poprawiono 1)."))) << cr.err.toStdString();
+    EXPECT_EQ(dromak::testing::recordCount(w.yearTable(QStringLiteral("TRASA"))), 4);
+
+    // The import is done even when the file cannot take its new name: a warning, not a failure.
+    ASSERT_TRUE(QDir(w.path()).mkpath(QStringLiteral("zlf.txt/zajete")));
+    write(file(QStringLiteral("lf.txt")), "GAUTO\tLP\tDATA\tLKM\t\n1\t10\t2019.05.10\t10\t\n\n");
+    const CliRun lf = importFrom(file(QStringLiteral("lf.txt")));
+    EXPECT_EQ(lf.exitCode, 0) << lf.err.toStdString();
+    EXPECT_TRUE(lf.err.contains(QStringLiteral("Zaimportowano wierszy: 1 (dodano 1, poprawiono 0).\n  Nie można jednak "
+                                               "zmienić nazwy pliku")))
+        << lf.err.toStdString();
+    EXPECT_FALSE(lf.err.contains(QStringLiteral("przerwany"))) << lf.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("lf.txt"))));
+    EXPECT_EQ(dromak::testing::recordCount(w.yearTable(QStringLiteral("TRASA"))), 5);
+}
+
+TEST_F(CliExchange, ExportThatCannotBeWrittenWholeFails)
+{
+    const CliRun full = exportTo(QStringLiteral("/dev/full"));
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_TRUE(full.err.contains(QStringLiteral("Nie można zapisać pliku /dev/full: zapis przerwany"))) << full.err.toStdString();
+    EXPECT_FALSE(full.err.contains(QStringLiteral("Zapisano"))) << full.err.toStdString();
 }
 
 TEST_F(CliExchange, ImportStopsAtALineTheTableRefusesKeepingTheLinesBefore)

@@ -254,19 +254,14 @@ void sprawdzMiesiac(Table& table, int zaksiegowanyDo, int numer)
                      .arg(m, 2, 10, QLatin1Char('0'))};
 }
 
-} // namespace
-
-WynikImportu importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, MessagePort& port,
-                      const OpcjeImportu& opcje)
+// Writes the lines after the header in one transaction. The message for the user, if any, is
+// handed back to be shown once the table shows what it showed before. A trial (proba) runs the
+// same lines and rules up to the first line the table refuses and posts nothing, so that a file
+// that breaks a rule of the register leaves the table file untouched, not just its rows.
+WynikImportu zapiszLinie(Table& table, const QList<Mapowanie>& rows, const QList<Linia>& all,
+                         const OpcjeImportu& opcje, bool proba, QString& komunikat)
 {
     WynikImportu wynik;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        port.show(MessageKind::Error, QStringLiteral("Nie można odczytać pliku %1:\n%2").arg(file, in.errorString()));
-        return wynik;
-    }
-    const QList<Linia> all = linie(in.readAll());
-    in.close();
     // An entry is found by its key in whatever month it is posted to: with the month filter on,
     // an entry of another month would not be found and would come back as a duplicate.
     struct FilterOff {
@@ -282,7 +277,7 @@ WynikImportu importuj(Table& table, const QList<Mapowanie>& rows, const QString&
     } filterOff{table, table.filtered()};
     table.setFiltered(false);
     SilentProgressPort silent;
-    ProgressPort& bar = opcje.progress ? *opcje.progress : silent;
+    ProgressPort& bar = opcje.progress && !proba ? *opcje.progress : silent;
     struct BarStop {
         ProgressPort& p;
         ~BarStop() { p.Stop(); }
@@ -294,7 +289,7 @@ WynikImportu importuj(Table& table, const QList<Mapowanie>& rows, const QString&
     };
     // One commit for the file: a refused line keeps the lines before it, a broken rule none.
     std::optional<Transaction> tx;
-    tx.emplace(table);
+    if (!proba) tx.emplace(table);
     table.disableControls();
     const ControlsBack controlsBack{table};
     for (qsizetype n = 1; n < all.size(); ++n) {
@@ -332,29 +327,54 @@ WynikImportu importuj(Table& table, const QList<Mapowanie>& rows, const QString&
                 const QString bounds = checkEntryBounds(table.fieldDefs()[i].name, field.asDouble());
                 if (!bounds.isEmpty()) throw Odmowa{naLinii(numer, QString(), bounds)};
             }
+            if (proba) {
+                table.cancel();
+                continue;
+            }
             table.post();
             ++(found ? wynik.poprawione : wynik.dodane);
         } catch (const Odmowa& o) {
             table.cancel();
-            tx.reset();  // rolls back every line before this one too
-            port.show(MessageKind::Error, o.tekst);
+            tx.reset();  // rolls back every line before this one too (none in a trial)
+            komunikat = o.tekst;
             wynik.stan = WynikImportu::Stan::Odrzucony;
             wynik.dodane = wynik.poprawione = 0;
             return wynik;
         } catch (const StoreError& e) {
             table.cancel();
+            if (proba) return wynik;  // the import itself stops here and says why
             if (!dynamic_cast<const PostAbandoned*>(&e)) {
                 QString where = QStringLiteral("Import przerwany w wierszu %1").arg(numer);
                 if (!column.isEmpty()) where += QStringLiteral(", kolumna „%1”").arg(column);
-                port.show(MessageKind::Error, where + QStringLiteral(":\n") + e.message());
+                komunikat = where + QStringLiteral(":\n") + e.message();
             }
             tx->commit();
             wynik.stan = WynikImportu::Stan::Przerwany;
             return wynik;
         }
     }
-    tx->commit();
+    if (tx) tx->commit();
     wynik.stan = WynikImportu::Stan::Wykonany;
+    return wynik;
+}
+
+} // namespace
+
+WynikImportu importuj(Table& table, const QList<Mapowanie>& rows, const QString& file, MessagePort& port,
+                      const OpcjeImportu& opcje)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        port.show(MessageKind::Error, QStringLiteral("Nie można odczytać pliku %1:\n%2").arg(file, in.errorString()));
+        return {};
+    }
+    const QList<Linia> all = linie(in.readAll());
+    in.close();
+    QString komunikat;
+    WynikImportu wynik = zapiszLinie(table, rows, all, opcje, true, komunikat);
+    if (wynik.stan != WynikImportu::Stan::Odrzucony) wynik = zapiszLinie(table, rows, all, opcje, false, komunikat);
+    if (!komunikat.isEmpty()) port.show(MessageKind::Error, komunikat);
+    if (wynik.stan != WynikImportu::Stan::Wykonany) return wynik;
     const QFileInfo info(file);
     wynik.nowaNazwa = info.absolutePath() + QStringLiteral("/z") + info.fileName();
     QFile::remove(wynik.nowaNazwa);
