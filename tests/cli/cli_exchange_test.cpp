@@ -200,7 +200,10 @@ TEST_F(CliExchange, ImportReadsEveryLineEndAndTellsAFileThatKeptItsName)
 
 TEST_F(CliExchange, ExportThatCannotBeWrittenWholeFails)
 {
+    const QFileInfo device(QStringLiteral("/dev/full"));
+    if (!device.exists() || device.isFile()) GTEST_SKIP() << "no /dev/full device here";
     const CliRun full = exportTo(QStringLiteral("/dev/full"));
+    ASSERT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the export replaced the device /dev/full";
     EXPECT_EQ(full.exitCode, 1);
     EXPECT_TRUE(full.err.contains(QStringLiteral("Nie można zapisać pliku /dev/full: zapis przerwany"))) << full.err.toStdString();
     EXPECT_FALSE(full.err.contains(QStringLiteral("Zapisano"))) << full.err.toStdString();

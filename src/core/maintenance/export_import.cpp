@@ -13,8 +13,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <charconv>
+#include <limits>
+#include <optional>
 
 namespace dromak::impexp {
 
@@ -208,18 +209,22 @@ QString naLinii(int numer, const QString& kolumna, const QString& tekst)
     return where + QStringLiteral(": ") + tekst + QStringLiteral("\nNiczego nie zaimportowano.");
 }
 
-// The number a file's value stands for, also where the field would not take it ("NaN",
+// The number a file's value stands for, also where the field would not take it ("NaN", "inf",
 // "1e999"); nothing for text that is no number at all, which the field itself refuses.
 std::optional<double> liczba(const QString& text)
 {
     if (const auto d = AppLocale::instance().parseFloat(text)) return d;
-    QByteArray c = text.trimmed().toLatin1();
+    QByteArray c = text.trimmed().toLatin1().toLower();
     c.replace(',', '.');
-    if (c.isEmpty()) return std::nullopt;
-    char* end = nullptr;
-    const double d = std::strtod(c.constData(), &end);
-    if (end != c.constData() + c.size()) return std::nullopt;
-    return d;
+    const bool minus = c.startsWith('-');
+    if (minus || c.startsWith('+')) c.remove(0, 1);
+    const double inf = minus ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (c == "nan") return std::numeric_limits<double>::quiet_NaN();
+    if (c == "inf" || c == "infinity") return inf;
+    double d = 0;
+    const auto r = std::from_chars(c.constData(), c.constData() + c.size(), d);
+    if (r.ptr == c.constData() + c.size() && r.ec == std::errc::result_out_of_range) return inf;
+    return std::nullopt;
 }
 
 // Checks a value before it goes into its field: bounded amounts and kilometres, the date.
@@ -231,7 +236,7 @@ void sprawdzWartosc(const QString& field, const QString& value, int numer, const
                                  QStringLiteral("„%1” nie jest datą dnia kalendarza (rrrr.mm.dd).").arg(value))};
         return;
     }
-    const bool bounded = !checkEntryBounds(field, std::nan("")).isEmpty();
+    const bool bounded = !checkEntryBounds(field, std::numeric_limits<double>::quiet_NaN()).isEmpty();
     if (!bounded || value.trimmed().isEmpty()) return;
     const std::optional<double> d = liczba(value);
     if (!d) return;
@@ -241,6 +246,7 @@ void sprawdzWartosc(const QString& field, const QString& value, int numer, const
 
 int miesiacWpisu(Table& table)
 {
+    if (table.fieldIndex(QStringLiteral("MC")) < 0) return 0;
     return int(AppLocale::instance().parseInt(table.field(QStringLiteral("MC")).asString()).value_or(0));
 }
 

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <csignal>
@@ -269,9 +270,14 @@ TEST_F(ImportRules, AFileThatCannotBeRenamedIsWarnedAboutAfterTheImport)
 
 TEST_F(ImportRules, AnExportThatCannotBeWrittenWholeSaysSoAndLeavesTheOldFile)
 {
+    // A device that takes no byte. Written through a temporary and a rename, it would be
+    // replaced by a plain file: that must never happen.
+    const QFileInfo full(QStringLiteral("/dev/full"));
+    if (!full.exists() || full.isFile()) GTEST_SKIP() << "no /dev/full device here";
     QString blad;
     EXPECT_FALSE(impexp::eksportuj(dane->TTRASA, impexp::wiersze(dane->TTRASA, true), QStringLiteral("/dev/full"), &blad));
     EXPECT_TRUE(blad.startsWith(QStringLiteral("zapis przerwany"))) << blad.toStdString();
+    ASSERT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the export replaced the device /dev/full";
 
     // A regular file that the disk cannot take the new bytes for keeps its old ones. The file
     // size limit stands in for a full disk; the signal it sends is ignored so that the write fails.

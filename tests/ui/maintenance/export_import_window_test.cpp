@@ -5,6 +5,7 @@
 #include "ui/maintenance/export_import_window.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -147,8 +148,11 @@ TEST(ExportImportWindow, AnExportThatCannotBeWrittenSaysSo)
     w.trip(g, 1, QStringLiteral("03"), QStringLiteral("2019.03.01"));
     TDANE& dane = d.dane();
     TFexpimp window(dane.context());
+    const QFileInfo device(QStringLiteral("/dev/full"));
+    if (!device.exists() || device.isFile()) GTEST_SKIP() << "no /dev/full device here";
     window.wybierzPlik = [&](bool, const QString&) { return QStringLiteral("/dev/full"); };
     runWindow(window, dane.TTRASA, 1, [&] { window.BplikClick(); });
+    ASSERT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the export replaced the device /dev/full";
     ASSERT_EQ(d.port.log().size(), 1);
     EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
     EXPECT_TRUE(d.port.log()[0].message.text.startsWith(QStringLiteral("Nie można zapisać pliku /dev/full: zapis przerwany")))
