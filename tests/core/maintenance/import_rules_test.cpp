@@ -2,8 +2,8 @@
 // are at their limits.
 
 #include "core/app/data_module.h"
-#include "core/app/utils.h"
 #include "core/app/month_state.h"
+#include "core/app/utils.h"
 #include "core/maintenance/export_import.h"
 #include "core/store/table.h"
 #include "support/data_dir.h"
