@@ -276,7 +276,7 @@ TEST_F(ImportRules, AnExportThatCannotBeWrittenWholeSaysSoAndLeavesTheOldFile)
     if (!full.exists() || full.isFile()) GTEST_SKIP() << "no /dev/full device here";
     QString blad;
     EXPECT_FALSE(impexp::eksportuj(dane->TTRASA, impexp::wiersze(dane->TTRASA, true), QStringLiteral("/dev/full"), &blad));
-    EXPECT_TRUE(blad.startsWith(QStringLiteral("zapis przerwany"))) << blad.toStdString();
+    EXPECT_EQ(blad, QStringLiteral("zapis przerwany: brak miejsca na dysku"));
     ASSERT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the export replaced the device /dev/full";
 
     // A regular file that the disk cannot take the new bytes for keeps its old ones. The file
@@ -296,8 +296,7 @@ TEST_F(ImportRules, AnExportThatCannotBeWrittenWholeSaysSoAndLeavesTheOldFile)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
-    EXPECT_TRUE(blad.startsWith(QStringLiteral("zapis przerwany"))) << blad.toStdString();
-    EXPECT_TRUE(blad.contains(QStringLiteral("plik pozostał bez zmian"))) << blad.toStdString();
+    EXPECT_EQ(blad, QStringLiteral("zapis przerwany: plik przekroczyłby dopuszczalny rozmiar; plik pozostał bez zmian"));
     EXPECT_EQ(read(target), QByteArray("stara zawartość\r\n"));
     EXPECT_EQ(QDir(d.path()).entryList({QStringLiteral("stary.txt*")}, QDir::Files).size(), 1);  // no temporary left
 
