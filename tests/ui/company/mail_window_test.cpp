@@ -201,6 +201,11 @@ TEST_F(MailWindow, SilentServerLeavesTheWindowRunningAndPrzerwijEndsTheSend)
         user.setInterval(20);
         QObject::connect(&user, &QTimer::timeout, [&] {
             if (sinceStopped.isValid() || !silent.silent() || ticks < 5) return;
+            // A caller asking for a send meanwhile gets nothing started and is not held up.
+            QElapsedTimer second;
+            second.start();
+            w.BitBtn1Click(nullptr);
+            EXPECT_LT(second.elapsed(), 500);
             sinceStopped.start();
             QWidget* modal = QApplication::activeModalWidget();
             ASSERT_EQ(modal, sendWindow(w));
