@@ -97,10 +97,17 @@ MailReport MailDispatch::toServer(const MailForm& form, const QString& password,
     const MimeRendering rendering = renderMime(m, MimePurpose::Send);
     if (!rendering.ok()) return stop(MailOutcome::NotSent, rendering.error, rendering.error, MessageKind::Error);
 
+    ProgressPort& progress = m_progress ? *m_progress : m_context.progress;
     MailSender sender(m_settings);
     sender.setStatus(m_status);
-    sender.setProgress(&m_context.progress);
+    sender.setStep([&progress] { progress.Postep(); });
+    sender.setAbort(&m_przerwij);
+    m_przerwij = false;
+    m_sending = true;
+    progress.Start(QStringLiteral("Wysyłanie poczty"), MailSender::progressSteps(rendering.bytes.size()));
     const MailResult result = sender.send(m.fromAddress, m.recipients, rendering.bytes, password);
+    progress.Stop();
+    m_sending = false;
     switch (result.outcome) {
     case MailOutcome::Sent:
         return stop(result.outcome, QStringLiteral("Wysłano poprawnie."), QStringLiteral("Wysłano poprawnie."),
@@ -112,6 +119,12 @@ MailReport MailDispatch::toServer(const MailForm& form, const QString& password,
         return stop(result.outcome, result.detail,
                     QStringLiteral("Błąd połączenia z serwerem poczty %1:\n%2").arg(m_settings.host, result.detail),
                     MessageKind::Error);
+    case MailOutcome::Interrupted: {
+        const QString text = result.wholeMessageOut
+                                 ? QStringLiteral("Wysyłanie przerwane. Serwer otrzymał już całą wiadomość i mógł ją przyjąć.")
+                                 : QStringLiteral("Wysyłanie przerwane.");
+        return stop(result.outcome, text, text, MessageKind::Warning);
+    }
     case MailOutcome::NotSent:
         break;
     }

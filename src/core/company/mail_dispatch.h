@@ -6,11 +6,13 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 namespace dromak {
 
 class AppContext;
+class ProgressPort;
 
 // What the mail window holds when "Wyślij" is pressed.
 struct MailForm {
@@ -38,6 +40,8 @@ struct MailReport {
 // without one, writes it to "email.eml" and opens that with the desktop's mail program.
 // Messages are shown through the context's port only when showMessages is set (the user pressed
 // the button); a caller running it without a sender object reads the report.
+// Talking to the server runs in the background: the progress port shows it from the connection
+// to the end, the caller's event loop keeps running, and przerwij() stops it.
 class MailDispatch {
 public:
     MailDispatch(AppContext& context, MailSettings settings);
@@ -47,6 +51,13 @@ public:
     [[nodiscard]] QString messageFile() const;
 
     void setStatus(std::function<void(const QString&)> status) { m_status = std::move(status); }
+    // Where a send to the server shows its progress; the context's progress port unless set.
+    void setProgress(ProgressPort* progress) { m_progress = progress; }
+
+    // True while the server is being talked to.
+    [[nodiscard]] bool sending() const { return m_sending; }
+    // Asks the send under way to stop; it ends within about a second, reported as interrupted.
+    void przerwij() { m_przerwij = true; }
 
     // The password is needed only when the settings name a user; it is used for this send only.
     [[nodiscard]] MailReport wyslij(const MailForm& form, const QString& password, bool showMessages);
@@ -61,6 +72,9 @@ private:
     AppContext& m_context;
     MailSettings m_settings;
     std::function<void(const QString&)> m_status;
+    ProgressPort* m_progress = nullptr;
+    bool m_sending = false;
+    std::atomic<bool> m_przerwij = false;
 };
 
 } // namespace dromak

@@ -1,6 +1,7 @@
 #include "ui/company/mail_window.h"
 
 #include "core/app/app_context.h"
+#include "ui/company/mail_send_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,19 +19,6 @@
 #include <QVBoxLayout>
 
 namespace dromak::ui {
-
-namespace {
-
-// The busy cursor for as long as the server is being talked to.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-} // namespace
 
 TSYSF33::TSYSF33(AppContext& context, MailSettings settings, QWidget* parent)
     : Form(parent)
@@ -89,6 +77,9 @@ TSYSF33::TSYSF33(AppContext& context, MailSettings settings, QWidget* parent)
     connect(m_wyslij, &QPushButton::clicked, this, [this] { BitBtn1Click(m_wyslij); });
     connect(m_zalacznik, &QPushButton::clicked, this, &TSYSF33::Button1Click);
     m_dispatch.setStatus([this](const QString& text) { setStatus(text); });
+    m_wysylanie = new MailSendDialog(this);
+    m_dispatch.setProgress(m_wysylanie);
+    connect(m_wysylanie, &MailSendDialog::przerwij, this, [this] { m_dispatch.przerwij(); });
 
     passwordPrompt = [this](const QString& user, const QString& host) -> std::optional<QString> {
         bool ok = false;
@@ -125,11 +116,13 @@ void TSYSF33::showEvent(QShowEvent* event)
 void TSYSF33::setStatus(const QString& text)
 {
     m_status->setText(text);
-    m_status->repaint();
+    m_wysylanie->setStatus(text);
 }
 
 void TSYSF33::BitBtn1Click(QObject* sender)
 {
+    // The event loop runs while a send is under way; a send asked for meanwhile does nothing.
+    if (m_dispatch.sending()) return;
     const MailSettings& s = m_dispatch.settings();
     QString password = m_password;
     if (s.valid() && !s.user.isEmpty() && password.isEmpty() && sender && passwordPrompt) {
@@ -142,12 +135,7 @@ void TSYSF33::BitBtn1Click(QObject* sender)
         password = std::move(*asked);
     }
     const MailForm form{m_odbiorca->text(), m_dw->text(), m_temat->text(), m_body->toPlainText(), m_plik->text()};
-    MailReport report;
-    {
-        std::optional<BusyCursor> busy;
-        if (s.valid()) busy.emplace();
-        report = m_dispatch.wyslij(form, password, sender != nullptr);
-    }
+    const MailReport report = m_dispatch.wyslij(form, password, sender != nullptr);
     password.fill(QChar(0));
     m_rezultat = report.rezultat(m_rezultat);
 }

@@ -20,6 +20,8 @@ class AppContext;
 
 namespace dromak::ui {
 
+class MailSendDialog;
+
 // "POCZTA": one message with recipients, a copy address, a subject, a body and one attachment,
 // sent through the configured SMTP server or, without one, saved as "email.eml" and handed to
 // the desktop's mail program. Made hidden at start-up for other parts of the program, which fill
@@ -35,7 +37,8 @@ public:
     [[nodiscard]] int Rezultat() const { return m_rezultat; }
 
     // The send action. With a sender (the button) it asks for the password when needed and
-    // shows the outcome in message boxes; without one it shows nothing.
+    // shows the outcome in message boxes; without one it shows nothing. Either way it returns
+    // when the send is over; meanwhile the send window shows it and the event loop runs.
     void BitBtn1Click(QObject* sender);
     // Chooses the file to attach.
     void Button1Click();
@@ -69,6 +72,7 @@ private:
     QLabel* m_status = nullptr;
     QTextEdit* m_body = nullptr;
     QFileDialog* m_openDialog = nullptr;
+    MailSendDialog* m_wysylanie = nullptr;
 };
 
 } // namespace dromak::ui

@@ -1,6 +1,7 @@
 #include "core/company/mail_dispatch.h"
 #include "core/company/mail_settings.h"
 #include "support/data_dir.h"
+#include "support/silent_smtp_server.h"
 #include "support/smtp_test_server.h"
 
 #include <QDir>
@@ -11,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace dromak;
 using dromak::testing::closedPort;
 using dromak::testing::DataDir;
 using dromak::testing::parseMessageFile;
+using dromak::testing::SilentSmtpServer;
 using dromak::testing::SmtpTestServer;
 
 namespace {
@@ -399,4 +404,62 @@ TEST_F(MailSending, TlsServerIsUsedOnlyWithATrustedCertificate)
         EXPECT_EQ(smtp.messages()[0][QStringLiteral("login")].toString(), QStringLiteral("biuro"));
         EXPECT_EQ(smtp.messages()[0][QStringLiteral("subject")].toString(), form().temat);
     }
+}
+
+TEST_F(MailSending, SilentServerIsInterruptedWithinASecondAndNothingCountsAsSent)
+{
+    using Clock = std::chrono::steady_clock;
+    const QString connecting = QStringLiteral("Łączenie z serwerem 127.0.0.1");
+    const QString interrupted = QStringLiteral("Wysyłanie przerwane.");
+    const QString afterData = QStringLiteral("Wysyłanie przerwane. Serwer otrzymał już całą wiadomość i mógł ją przyjąć.");
+    struct Case {
+        SilentSmtpServer::Until until;
+        QStringList statuses;
+    };
+    const Case cases[] = {
+        {SilentSmtpServer::Until::Connected, {QString(), connecting, interrupted}},
+        {SilentSmtpServer::Until::EndOfData, {QString(), connecting, QStringLiteral("Wysyłanie..."), afterData}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.until));
+        d.port.clear();
+        d.progress.clear();
+        SilentSmtpServer silent(c.until);
+        ASSERT_GT(silent.port(), 0);
+        MailDispatch dispatch(*context, server(silent.port()));
+        QStringList statuses;
+        dispatch.setStatus([&](const QString& text) { statuses << text; });
+
+        // Stopped from another thread once the client waits for an answer that never comes.
+        Clock::time_point askedAt{};
+        std::thread user([&] {
+            if (!silent.waitUntilSilent(20000)) return;
+            askedAt = Clock::now();
+            dispatch.przerwij();
+        });
+        const MailReport r = dispatch.wyslij(form(), {}, true);
+        const Clock::time_point endedAt = Clock::now();
+        user.join();
+
+        ASSERT_TRUE(silent.silent());
+        EXPECT_LT(endedAt - askedAt, std::chrono::milliseconds(2500));
+        EXPECT_EQ(r.outcome, MailOutcome::Interrupted);
+        EXPECT_EQ(r.rezultat(1), 7);
+        EXPECT_EQ(statuses, c.statuses);
+        ASSERT_EQ(d.port.log().size(), 1);
+        EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Warning);
+        EXPECT_EQ(d.port.log()[0].message.text, c.statuses.last());
+        ASSERT_EQ(d.progress.runs().size(), 1);
+        EXPECT_TRUE(d.progress.runs()[0].stopped);
+        EXPECT_FALSE(dispatch.sending());
+        EXPECT_TRUE(silent.waitUntilHungUp(5000)); // the connection does not outlive the send
+    }
+
+    // A stop asked for while nothing is being sent does not hold over to the next send.
+    SmtpTestServer smtp;
+    ASSERT_TRUE(smtp.error().isEmpty()) << smtp.error().toStdString();
+    MailDispatch dispatch(*context, server(smtp.port()));
+    dispatch.przerwij();
+    EXPECT_EQ(dispatch.wyslij(form(), {}, false).outcome, MailOutcome::Sent);
+    EXPECT_EQ(smtp.messages().size(), 1);
 }

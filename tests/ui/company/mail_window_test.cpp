@@ -1,11 +1,13 @@
 #include "core/company/mail_settings.h"
 #include "support/data_dir.h"
+#include "support/silent_smtp_server.h"
 #include "support/smtp_test_server.h"
 #include "ui/app/main_window.h"
 #include "ui/app/startup.h"
 #include "ui/company/mail_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -21,9 +23,23 @@
 using namespace dromak;
 using namespace dromak::ui;
 using dromak::testing::DataDir;
+using dromak::testing::SilentSmtpServer;
 using dromak::testing::SmtpTestServer;
 
 namespace {
+
+// Counts how often the watched widget was shown.
+class ShowCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class MailWindow : public ::testing::Test {
 protected:
@@ -63,6 +79,8 @@ protected:
     }
 
     static QString status(TSYSF33& w) { return control<QLabel>(w, "ESTATUS")->text(); }
+    // The window that shows a send under way; hidden when none is.
+    static QDialog* sendWindow(TSYSF33& w) { return control<QDialog>(w, "WYSYLANIE"); }
 
     DataDir d;
     AppContext* context = nullptr;
@@ -135,14 +153,79 @@ TEST_F(MailWindow, SendSetsRezultatAndShowingResetsIt)
     w.show();
     EXPECT_EQ(w.Rezultat(), 7);
 
-    // The button: the outcome in a box.
+    // The button: the send window while it lasts, then the outcome in a box.
+    ShowCounter shown;
+    sendWindow(w)->installEventFilter(&shown);
     control<QPushButton>(w, "BitBtn1")->click();
+    EXPECT_EQ(shown.count, 1);
+    EXPECT_FALSE(sendWindow(w)->isVisible());
     EXPECT_EQ(w.Rezultat(), 1);
+    EXPECT_EQ(status(w), QStringLiteral("Wysłano poprawnie."));
     EXPECT_EQ(d.port.texts(), QStringList{QStringLiteral("Wysłano poprawnie.")});
+    EXPECT_EQ(smtp.messages().size(), 2);
     w.hide();
     w.show();
     EXPECT_EQ(w.Rezultat(), 7);
     w.hide();
+}
+
+TEST_F(MailWindow, SilentServerLeavesTheWindowRunningAndPrzerwijEndsTheSend)
+{
+    struct Case {
+        SilentSmtpServer::Until until;
+        QString text;
+    };
+    const Case cases[] = {
+        {SilentSmtpServer::Until::Connected, QStringLiteral("Wysyłanie przerwane.")},
+        {SilentSmtpServer::Until::EndOfData,
+         QStringLiteral("Wysyłanie przerwane. Serwer otrzymał już całą wiadomość i mógł ją przyjąć.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.until));
+        d.port.clear();
+        SilentSmtpServer silent(c.until);
+        ASSERT_GT(silent.port(), 0);
+        TSYSF33 w(*context, server(silent.port()));
+        fill(w);
+        w.show();
+
+        // Ticks only while an event loop runs; the user presses "Przerwij" once the server has
+        // gone silent and the window has been seen to keep running for a while.
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start();
+        QElapsedTimer sinceStopped;
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (sinceStopped.isValid() || !silent.silent() || ticks < 5) return;
+            // A caller asking for a send meanwhile gets nothing started and is not held up.
+            QElapsedTimer second;
+            second.start();
+            w.BitBtn1Click(nullptr);
+            EXPECT_LT(second.elapsed(), 500);
+            sinceStopped.start();
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_EQ(modal, sendWindow(w));
+            auto* przerwij = modal->findChild<QPushButton*>(QStringLiteral("BPRZERWIJ"));
+            ASSERT_NE(przerwij, nullptr);
+            EXPECT_EQ(przerwij->text(), QStringLiteral("Przerwij"));
+            przerwij->click();
+        });
+        user.start();
+
+        control<QPushButton>(w, "BitBtn1")->click();
+        ASSERT_TRUE(sinceStopped.isValid()) << "the send blocked the window";
+        EXPECT_LT(sinceStopped.elapsed(), 2500);
+        EXPECT_FALSE(sendWindow(w)->isVisible());
+        EXPECT_EQ(w.Rezultat(), 7);
+        EXPECT_EQ(status(w), c.text);
+        EXPECT_EQ(d.port.texts(), QStringList{c.text});
+        EXPECT_TRUE(silent.waitUntilHungUp(5000));
+        w.hide();
+    }
 }
 
 TEST_F(MailWindow, PasswordIsAskedOnlyFromTheButtonAndCancelSendsNothing)
