@@ -16,14 +16,14 @@ namespace {
 
 // A table of an older version without a field the program reads would fail every command
 // that reads it: it stays closed, as a table that does not open, and the user is told which
-// field it lacks (when a port is given).
-bool closeIfIncomplete(Table& t, const QString& tableName, MessagePort* port)
+// field it lacks (when a port is given). Returns what is missing, empty when nothing is.
+QString closeIfIncomplete(Table& t, const QString& tableName, MessagePort* port)
 {
     const QString missing = missingFieldsProblem(t, tableName);
-    if (missing.isEmpty()) return false;
+    if (missing.isEmpty()) return missing;
     t.close();
     if (port) port->show(MessageKind::Error, missing + QStringLiteral("\nTabela nie została otwarta."));
-    return true;
+    return missing;
 }
 
 } // namespace
@@ -113,7 +113,10 @@ void TDANE::DataModuleCreate()
     QString firmaProblem;
     bool firmaOpen = OtworzTabele(TFIRMA, s.KatalogDanych + QStringLiteral("FIRMA"),
                                   QStringLiteral("Brak danych o firmie"), s, port, &firmaProblem);
-    if (firmaOpen && closeIfIncomplete(TFIRMA, QStringLiteral("FIRMA"), &port)) firmaOpen = false;
+    if (firmaOpen) {
+        firmaProblem = closeIfIncomplete(TFIRMA, QStringLiteral("FIRMA"), s.KatalogDanych.isEmpty() ? nullptr : &port);
+        firmaOpen = firmaProblem.isEmpty();
+    }
     // A company table that is there but cannot be read holds the data directory: looking for
     // the years in the program's own directory instead would only name the wrong place.
     const bool dataDirUnknown = !firmaOpen && s.KatalogDanych.isEmpty() && QFileInfo::exists(TFIRMA.fileName());
@@ -121,8 +124,7 @@ void TDANE::DataModuleCreate()
         port.show(MessageKind::Error,
                   QStringLiteral("Nie można odczytać tabeli firmy %1:\n%2\n"
                                  "W niej zapisany jest katalog danych, więc tabele roku nie zostały otwarte.")
-                      .arg(TFIRMA.fileName(), firmaProblem.isEmpty() ? QStringLiteral("brak pól tabeli firmy")
-                                                                     : firmaProblem));
+                      .arg(TFIRMA.fileName(), firmaProblem));
     }
     if (firmaOpen && s.KatalogDanych.isEmpty()) s.KatalogDanych = TFIRMA.field(QStringLiteral("DR")).asString();
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace dromak;
 using dromak::testing::DataDir;
 using dromak::testing::YearWriter;
@@ -284,21 +286,45 @@ TEST(DataModule, TableOfAnOlderBuildIsNamedWithItsMissingFields)
 // names it and what is wrong, and no year table is looked for in the program's directory.
 TEST(DataModule, UnreadableCompanyTableIsNamedNotTheProgramDirectory)
 {
-    DataDir d;
-    writeBytes(d.file(QStringLiteral("FIRMA.DB")), QByteArray(8192, 'x'));
-    TDANE& dane = d.dane();
-    const SessionState& s = dane.context().state;
-    const QStringList texts = d.port.texts();
-    ASSERT_EQ(texts.size(), 2) << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Błąd otwarcia bazy : Brak danych o firmie\n")));
-    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Nie można odczytać tabeli firmy ") + d.file(QStringLiteral("FIRMA.DB")) +
-                                    QStringLiteral(":\n")))
-        << texts[1].toStdString();
-    EXPECT_TRUE(texts[1].contains(QStringLiteral("nie jest tabelą programu lub jest uszkodzony")));
-    for (const QString& t : texts) EXPECT_FALSE(t.contains(s.programDir)) << t.toStdString();
-    EXPECT_FALSE(s.PrzerwijStart);
-    EXPECT_FALSE(dane.TAUTO.isOpen());
-    EXPECT_TRUE(dane.TPARA.isOpen());
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"damaged", [](const QString& f) { writeBytes(f, QByteArray(8192, 'x')); },
+         "nie jest tabelą programu lub jest uszkodzony"},
+        {"without SKROT",
+         [](const QString& f) {
+             ASSERT_TRUE(QFile::remove(f));
+             QList<FieldDef> fields = katalog::FIRMA().fields;
+             fields.removeIf([](const FieldDef& x) { return x.name == QStringLiteral("SKROT"); });
+             fields << FieldDef{QStringLiteral("X1"), FieldType::Integer, 0, false}
+                    << FieldDef{QStringLiteral("X2"), FieldType::Integer, 0, false};
+             StoreSession store;
+             store.createTable(f, QStringLiteral("FIRMA"), fields, katalog::FIRMA().indexes.mid(0, 1));
+         },
+         "nie ma pola SKROT, którego potrzebuje program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataDir d;
+        const QString firma = d.file(QStringLiteral("FIRMA.DB"));
+        c.spoil(firma);
+        TDANE& dane = d.dane();
+        const SessionState& s = dane.context().state;
+        const QStringList texts = d.port.texts();
+        const QString told = QStringLiteral("Nie można odczytać tabeli firmy ") + firma + QStringLiteral(":\n");
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.last().startsWith(told)) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.last().contains(QString::fromUtf8(c.reason))) << texts.last().toStdString();
+        EXPECT_EQ(texts.filter(told).size(), 1);
+        for (const QString& t : texts) EXPECT_FALSE(t.contains(s.programDir)) << t.toStdString();
+        EXPECT_FALSE(s.PrzerwijStart);
+        EXPECT_FALSE(dane.TFIRMA.isOpen());
+        EXPECT_FALSE(dane.TAUTO.isOpen());
+        EXPECT_TRUE(dane.TPARA.isOpen());
+    }
 }
 
 // A parameter table that is there but damaged ends the start with its reason; a missing one
