@@ -5,6 +5,7 @@
 #include "core/app/data_module.h"
 #include "core/app/locale.h"
 #include "core/app/utils.h"
+#include "core/store/store_routines.h"
 #include "core/store/table.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,14 @@ bool Workspace::require(std::initializer_list<const Table*> tables)
 {
     for (const Table* t : tables) {
         if (t->isOpen()) continue;
+        // A table held by another program or of an older build is not damaged: no repair hint.
+        const std::optional<StoreError> why = tableOpenError(t->fileName());
+        if (!why || why->hasCode(engine_code::Locked) || why->hasCode(engine_code::UnknownField)) {
+            error(QStringLiteral("Tabela %1 nie jest otwarta; polecenie nie zostało wykonane.\n").arg(t->fileName()) +
+                  (why ? why->message()
+                       : QStringLiteral("Była zajęta przez inny program; spróbuj ponownie.")));
+            return false;
+        }
         error(QStringLiteral("Tabela %1 nie jest otwarta; polecenie nie zostało wykonane.\n"
                              "Indeksy odtwarza polecenie: dromak-cli napraw-indeksy")
                   .arg(t->fileName()));
@@ -136,8 +145,14 @@ bool Workspace::selectVehicle(const QString& pnr)
                   .arg(pnr, numbers.join(QStringLiteral(", "))));
         return false;
     }
-    // Moving the vehicle cursor brings its registers and its month statuses along.
-    return autos.locate(QStringLiteral("GAUTO"), Value{found.first()}, false);
+    // Moving the vehicle cursor brings its registers and its month statuses along; a register
+    // held by another program cannot be read then.
+    try {
+        return autos.locate(QStringLiteral("GAUTO"), Value{found.first()}, false);
+    } catch (const StoreError& e) {
+        error(e.message() + QStringLiteral("\nPolecenie nie zostało wykonane."));
+        return false;
+    }
 }
 
 namespace wartosc {

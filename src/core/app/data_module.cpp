@@ -8,7 +8,25 @@
 #include "core/store/store_routines.h"
 #include "core/store/year.h"
 
+#include <QFileInfo>
+
 namespace dromak {
+
+namespace {
+
+// A table of an older version without a field the program reads would fail every command
+// that reads it: it stays closed, as a table that does not open, and the user is told which
+// field it lacks (when a port is given). Returns what is missing, empty when nothing is.
+QString closeIfIncomplete(Table& t, const QString& tableName, MessagePort* port)
+{
+    const QString missing = missingFieldsProblem(t, tableName);
+    if (missing.isEmpty()) return missing;
+    t.close();
+    if (port) port->show(MessageKind::Error, missing + QStringLiteral("\nTabela nie została otwarta."));
+    return missing;
+}
+
+} // namespace
 
 TDANE::TDANE(AppContext& context)
     : TAUTO(SESJA, QStringLiteral("TAUTO"))
@@ -73,7 +91,9 @@ void TDANE::openYearTable(Table& t, const QString& tableName, const QString& lab
         t.open();
     } catch (const StoreError&) {
         if (!label.isEmpty()) BladOtwarcia(m_context.messages, label + t.fileName());
+        return;
     }
+    closeIfIncomplete(t, tableName, label.isEmpty() ? nullptr : &m_context.messages);
 }
 
 void TDANE::DataModuleCreate()
@@ -90,11 +110,31 @@ void TDANE::DataModuleCreate()
         }
     }
 
-    const bool firmaOpen =
-        OtworzTabele(TFIRMA, s.KatalogDanych + QStringLiteral("FIRMA"), QStringLiteral("Brak danych o firmie"), s, port);
+    QString firmaProblem;
+    bool firmaOpen = OtworzTabele(TFIRMA, s.KatalogDanych + QStringLiteral("FIRMA"),
+                                  QStringLiteral("Brak danych o firmie"), s, port, &firmaProblem);
+    if (firmaOpen) {
+        firmaProblem = closeIfIncomplete(TFIRMA, QStringLiteral("FIRMA"), s.KatalogDanych.isEmpty() ? nullptr : &port);
+        firmaOpen = firmaProblem.isEmpty();
+    }
+    // A company table that is there but cannot be read holds the data directory: looking for
+    // the years in the program's own directory instead would only name the wrong place.
+    const bool dataDirUnknown = !firmaOpen && s.KatalogDanych.isEmpty() && QFileInfo::exists(TFIRMA.fileName());
+    if (dataDirUnknown) {
+        port.show(MessageKind::Error,
+                  QStringLiteral("Nie można odczytać tabeli firmy %1:\n%2\n"
+                                 "W niej zapisany jest katalog danych, więc tabele roku nie zostały otwarte.")
+                      .arg(TFIRMA.fileName(), firmaProblem));
+    }
     if (firmaOpen && s.KatalogDanych.isEmpty()) s.KatalogDanych = TFIRMA.field(QStringLiteral("DR")).asString();
 
-    const bool paraOpen = OtworzTabele(TPARA, QStringLiteral("WEX"), QString(), s, port);
+    QString paraProblem;
+    const bool paraOpen = OtworzTabele(TPARA, QStringLiteral("WEX"), QString(), s, port, &paraProblem);
+    // A missing parameter table ends the start quietly; one that is there but does not open
+    // is told with its reason.
+    if (!paraOpen && QFileInfo::exists(TPARA.fileName()))
+        port.show(MessageKind::Error,
+                  QStringLiteral("Nie można otworzyć tabeli parametrów %1:\n%2").arg(TPARA.fileName(), paraProblem));
     if (!firmaOpen && !paraOpen) {
         port.show(MessageKind::Error,
                   QStringLiteral("Błąd sterownika BDE.\n"
@@ -111,6 +151,10 @@ void TDANE::DataModuleCreate()
     s.SkrotFirmy = firmaOpen ? TFIRMA.field(QStringLiteral("SKROT")).asString() : QString();
 
     UzupelnijPara(TPARA, s, port);
+    if (dataDirUnknown) {
+        s.PierwszeUruchomienie = false;
+        return;
+    }
     UstalRok(TFIRMA, s, port);
 
     openYearTable(TAUTO, QStringLiteral("AUTO"), QStringLiteral("Pojazdy : "));

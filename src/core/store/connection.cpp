@@ -155,6 +155,8 @@ void Connection::requireOwnFile()
     const StmtPtr q(raw);
     if (rc == SQLITE_OK) rc = sqlite3_step(q.get());
     if (rc != SQLITE_ROW) {
+        // Another program holding the file is not damage: the hint to repair it would mislead.
+        if (engineCodeFor(rc) == engine_code::Locked) throw error(rc);
         QList<ErrorEntry> entries = error(rc).entries();
         entries << ErrorEntry{engine_code::OpenFailed,
                               QStringLiteral("Plik %1 nie jest tabelą programu lub jest uszkodzony.").arg(m_path)};
@@ -186,16 +188,22 @@ void Connection::configure()
 sqlite3_stmt* Connection::prepare(const QString& sql)
 {
     auto it = m_statements.find(sql);
-    if (it != m_statements.end()) return it->second.get();
+    if (it != m_statements.end()) {
+        if (!sqlite3_stmt_readonly(it->second.get())) requireLiveTransaction();
+        return it->second.get();
+    }
     sqlite3_stmt* raw = nullptr;
     const QByteArray u = sql.toUtf8();
     const int rc = sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
     if (rc != SQLITE_OK) fail(rc);
-    return m_statements.emplace(sql, StmtPtr(raw)).first->second.get();
+    StmtPtr stmt(raw);
+    if (!sqlite3_stmt_readonly(raw)) requireLiveTransaction();
+    return m_statements.emplace(sql, std::move(stmt)).first->second.get();
 }
 
 void Connection::exec(const QString& sql)
 {
+    requireLiveTransaction();
     char* msg = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
     sqlite3_free(msg);
@@ -209,6 +217,8 @@ StoreError Connection::error(int rc, const QString& context) const
     const int code = engineCodeFor(rc);
     QString text = sqliteText(m_db);
     if (code == engine_code::KeyViolation) text = QStringLiteral("Naruszenie klucza.");
+    if (code == engine_code::Locked)
+        text = QStringLiteral("Tabela %1 jest używana przez inny program; spróbuj ponownie, gdy ją zwolni.").arg(m_path);
     entries << ErrorEntry{code, text};
     return StoreError(entries);
 }
@@ -225,35 +235,71 @@ void Connection::run(const QString& sql)
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(rc);
 }
 
+bool Connection::transactionLost() const
+{
+    // Some errors (a full disk, an I/O error) make SQLite roll back the whole transaction by
+    // itself; from then on every statement would commit on its own.
+    return m_depth > 0 && sqlite3_get_autocommit(m_db) != 0;
+}
+
+void Connection::requireLiveTransaction() const
+{
+    if (!transactionLost()) return;
+    throw StoreError(engine_code::WriteFailed,
+                     QStringLiteral("Zapis do tabeli %1 został przerwany i wycofany; nic z niego nie zostało zapisane.")
+                         .arg(m_path));
+}
+
 void Connection::begin()
 {
-    run(QStringLiteral("SAVEPOINT dromak_%1").arg(m_depth + 1));
+    if (m_depth == 0) {
+        // The write lock is taken at the start: two writers wait for each other here instead of
+        // failing later when a reader's lock cannot be upgraded. A read-only file takes no lock.
+        run(readOnly() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        requireLiveTransaction();
+        run(QStringLiteral("SAVEPOINT dromak_%1").arg(m_depth + 1));
+    }
     ++m_depth;
 }
 
 void Connection::commit()
 {
     if (m_depth == 0) return;
-    if (m_depth == 1) writeAutoInc();
-    run(QStringLiteral("RELEASE dromak_%1").arg(m_depth));
+    // Nothing of a transaction SQLite has already rolled back may reach the file, the
+    // counter least of all: the guards unwind it by their rollbacks.
+    requireLiveTransaction();
+    if (m_depth == 1) {
+        writeAutoInc();
+        run(QStringLiteral("COMMIT"));
+        m_autoInc = -1;
+    } else {
+        run(QStringLiteral("RELEASE dromak_%1").arg(m_depth));
+    }
     --m_depth;
-    if (m_depth == 0) m_autoInc = -1;
 }
 
 void Connection::rollback()
 {
     if (m_depth == 0) return;
-    const QString name = QStringLiteral("dromak_%1").arg(m_depth);
+    const bool lost = transactionLost();
+    const int depth = m_depth;
     --m_depth;
     ++m_rollbacks;
     if (m_depth == 0) {
         m_autoInc = -1;
         m_autoIncDirty = false;
     }
+    if (lost) return;
     // Inside an outer transaction the counter stays where it is: numbers handed out by the
     // part rolled back are skipped, never reused.
-    run(QStringLiteral("ROLLBACK TO %1").arg(name));
-    run(QStringLiteral("RELEASE %1").arg(name));
+    if (depth == 1) {
+        run(QStringLiteral("ROLLBACK"));
+    } else {
+        const QString name = QStringLiteral("dromak_%1").arg(depth);
+        run(QStringLiteral("ROLLBACK TO %1").arg(name));
+        run(QStringLiteral("RELEASE %1").arg(name));
+    }
 }
 
 qint64 Connection::nextAutoInc()

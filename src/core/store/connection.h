@@ -70,12 +70,16 @@ public:
     [[nodiscard]] StoreError error(int rc, const QString& context = {}) const;
     [[noreturn]] void fail(int rc, const QString& context = {}) const;
 
-    // Nested transactions as savepoints; the outermost one commits to disk.
+    // The outermost transaction takes the write lock at once; nested ones are savepoints.
     void begin();
     void commit();
     void rollback();
     [[nodiscard]] int transactionDepth() const { return m_depth; }
     [[nodiscard]] quint64 rollbackCount() const { return m_rollbacks; }
+    // True when SQLite rolled back the open transaction by itself after an error.
+    [[nodiscard]] bool transactionLost() const;
+    // Refuses to write once the transaction is lost: each statement would commit on its own.
+    void requireLiveTransaction() const;
 
     // The auto-increment counter: taken from the file, held while a transaction runs and
     // written back with its commit.

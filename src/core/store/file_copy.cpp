@@ -6,7 +6,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace dromak {
 
@@ -55,7 +60,32 @@ bool backupTo(const QString& from, const QString& temp, QString* error)
     return ok;
 }
 
+QString systemText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+bool syncPath(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
+
+bool replaceFile(const QString& from, const QString& to, QString* error)
+{
+    if (!syncPath(from, O_RDONLY))
+        return fail(error, QStringLiteral("Nie można zapisać na dysk pliku %1: %2").arg(from, systemText(errno)));
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return fail(error, QStringLiteral("Nie można zastąpić pliku %1: %2").arg(to, systemText(errno)));
+    // The new name is durable only once its directory is on disk as well.
+    syncPath(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
+    return true;
+}
 
 bool copyFileSafely(const QString& from, const QString& to, QString* error)
 {
@@ -82,10 +112,10 @@ bool copyFileSafely(const QString& from, const QString& to, QString* error)
         }
         if (!out.commit()) return fail(error, QStringLiteral("Nie można zapisać %1").arg(temp));
     }
-    // rename() replaces the target in one step: a reader sees the old file or the new one.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
+    // A reader sees the old file or the new one.
+    if (!replaceFile(temp, to, error)) {
         QFile::remove(temp);
-        return fail(error, QStringLiteral("Nie można zastąpić pliku %1").arg(to));
+        return false;
     }
     return true;
 }

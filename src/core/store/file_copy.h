@@ -11,4 +11,9 @@ namespace dromak {
 // target is then as it was.
 [[nodiscard]] bool copyFileSafely(const QString& from, const QString& to, QString* error = nullptr);
 
+// Puts the file from in the place of to in one step (rename(2) on one file system): from is
+// forced to disk first and the directory after, so that after a crash the name holds either
+// the old file or the complete new one. False with the reason in *error; nothing changed then.
+[[nodiscard]] bool replaceFile(const QString& from, const QString& to, QString* error = nullptr);
+
 } // namespace dromak

@@ -1,9 +1,11 @@
 #include "core/store/store_routines.h"
 
+#include "core/app/kill_point.h"
 #include "core/app/ports.h"
 #include "core/app/session.h"
 #include "core/store/batch_move.h"
 #include "core/store/catalog.h"
+#include "core/store/file_copy.h"
 #include "core/store/store_session.h"
 #include "core/store/structure_file.h"
 #include "core/store/table.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace dromak {
 
@@ -80,9 +83,66 @@ void writeStructureFile(Table& table, const QString& strPath)
     second.close();
 }
 
+// Removes what a killed rebuild left under a scratch name. Its journal goes too: beside a
+// new file of that name it would be taken for that file's unfinished write.
+void discardScratchTable(const QString& path)
+{
+    QFile::remove(path + QStringLiteral("-journal"));
+    QFile::remove(path);
+}
+
+// Appends the records (texts in the order of fields) to the new table at path in one
+// transaction and checks that all of them are there.
+void fillTable(StoreSession& session, const QString& path, const QList<FieldDef>& fields,
+               const QList<QStringList>& records)
+{
+    Table fresh(session, QFileInfo(path).completeBaseName().toUpper());
+    fresh.setFileName(path);
+    fresh.open();
+    {
+        Transaction tx(fresh);
+        for (const QStringList& rec : records) {
+            fresh.append();
+            for (int i = 0; i < fields.size(); ++i) {
+                try {
+                    fresh.field(fields[i].name).setAsString(rec[i]);
+                } catch (const StoreError&) {
+                    // A value the new field cannot take stays empty.
+                }
+            }
+            fresh.post();
+        }
+        tx.commit();
+    }
+    fresh.refresh();
+    if (fresh.recordCount() != records.size())
+        throw StoreError(engine_code::WriteFailed, QStringLiteral("Nowa tabela %1 ma %2 rekordów zamiast %3.")
+                                                       .arg(path)
+                                                       .arg(fresh.recordCount())
+                                                       .arg(records.size()));
+    fresh.close();
+}
+
+// Puts the closed table file from in the place of the closed table file to.
+void replaceTableFile(const StoreSession& session, const QString& from, const QString& to)
+{
+    if (session.isFileOpen(from) || session.isFileOpen(to))
+        throw StoreError(engine_code::Locked, QStringLiteral("Tabela %1 jest otwarta.").arg(to));
+    // A journal beside either file belongs to that file's unfinished write; SQLite would
+    // apply it to whatever file carries the name afterwards.
+    for (const QString& f : {from, to}) {
+        if (QFileInfo::exists(f + QStringLiteral("-journal")))
+            throw StoreError(engine_code::WriteFailed,
+                             QStringLiteral("Tabela %1 ma niedokończony zapis (plik %1-journal).").arg(f));
+    }
+    QString why;
+    if (!replaceFile(from, to, &why)) throw StoreError(engine_code::WriteFailed, why);
+}
+
 } // namespace
 
-bool OtworzTabele(Table& table, const QString& path, const QString& opis, SessionState& session, MessagePort& port)
+bool OtworzTabele(Table& table, const QString& path, const QString& opis, SessionState& session, MessagePort& port,
+                  QString* problem)
 {
     const QString full = resolvePath(session, path);
     if (!opis.isEmpty()) session.RejestrTabel.append(full);
@@ -91,7 +151,8 @@ bool OtworzTabele(Table& table, const QString& path, const QString& opis, Sessio
     table.setFileName(full + QStringLiteral(".DB"));
     try {
         table.open();
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        if (problem) *problem = e.message();
         if (!opis.isEmpty())
             port.show(MessageKind::Plain, QStringLiteral("Błąd otwarcia bazy : ") + opis + u'\n' +
                                               QStringLiteral("Baza : ") + path + QStringLiteral(".DB") + u'\n' +
@@ -233,34 +294,31 @@ void PrzebudujFirme(Table& firma, MessagePort& port)
     }
 
     const QString dbFile = firma.fileName();
+    const QString temp = dbFile + QStringLiteral(".nowy");
     StoreSession& session = firma.session();
-    firma.close();
+    // The new table is built and checked beside the old one and only then put in its place:
+    // a crash at any moment leaves the old table or the complete new one.
+    discardScratchTable(temp);
     try {
-        session.deleteTable(dbFile);
-    } catch (const StoreError&) {
+        session.createTable(temp, def.name, def.fields, def.indexes);
+        killPoint("firma-nowa-utworzona");
+        fillTable(session, temp, def.fields, records);
+        killPoint("firma-nowa-wypelniona");
+        firma.close();
+        // The structure file describes the old fields; a new one is written at the next open.
+        QFile::remove(dbFile.left(dbFile.size() - 3) + QStringLiteral(".STR"));
+        replaceTableFile(session, temp, dbFile);
+    } catch (const StoreError& e) {
+        discardScratchTable(temp);
+        port.show(MessageKind::Error, QStringLiteral("Nie można przebudować tabeli firmy %1 do nowej budowy:\n%2\n"
+                                                     "Tabela pozostała bez zmian.")
+                                          .arg(dbFile, e.message()));
     }
-    QFile::remove(dbFile.left(dbFile.size() - 3) + QStringLiteral(".STR"));
-
-    try {
-        session.createTable(dbFile, def.name, def.fields, def.indexes);
-    } catch (const StoreError&) {
-        records.clear();
-    }
+    killPoint("firma-zamieniona");
     try {
         firma.open();
     } catch (const StoreError&) {
         return;
-    }
-    for (const QStringList& rec : std::as_const(records)) {
-        firma.append();
-        for (int i = 0; i < def.fields.size(); ++i) {
-            try {
-                firma.field(def.fields[i].name).setAsString(rec[i]);
-            } catch (const StoreError&) {
-                // A value the new field cannot take stays empty.
-            }
-        }
-        ZapiszRekord(firma, port);
     }
     firma.first();
 }
@@ -283,46 +341,79 @@ void UzupelnijPara(Table& para, const SessionState& session, MessagePort& port)
     }
 
     const QString tempPath = resolvePath(session, QStringLiteral("TEMP.DB"));
-    StoreSession& store = para.session();
-    Table temp(store, QStringLiteral("TEMP"));
-    temp.setFileName(tempPath);
-    try {
-        store.createTable(tempPath, QStringLiteral("TEMP"), fields, para.indexDefs());
-        temp.open();
-    } catch (const StoreError&) {
-        return;
-    }
-
-    try {
-        temp.append();
-        for (int i = 0; i < para.fieldCount(); ++i) {
-            const QString name = para.fieldDefs()[i].name;
-            try {
-                temp.field(name).setAsString(para.field(i).asString());
-            } catch (const StoreError&) {
-            }
-        }
-        temp.field(QStringLiteral("ADATA")).setAsString(session.Dzisiaj.left(8) + QStringLiteral("00"));
-        temp.field(QStringLiteral("ACYKL")).setInt(0);
-        temp.field(QStringLiteral("L4")).setInt(0);
-        temp.field(QStringLiteral("L5")).setInt(0);
-    } catch (const StoreError&) {
-        temp.cancel();
-    }
-    ZapiszRekord(temp, port);
-    temp.close();
-
     const QString paraFile = para.fileName();
-    para.close();
-    try {
-        store.deleteTable(paraFile);
-        store.renameTable(tempPath, paraFile);
-    } catch (const StoreError&) {
+    StoreSession& store = para.session();
+
+    // The new record: the current one's values, the added fields set as a new version sets them.
+    const std::pair<const char*, QString> newValues[] = {{"ADATA", session.Dzisiaj.left(8) + QStringLiteral("00")},
+                                                         {"ACYKL", QStringLiteral("0")},
+                                                         {"L4", QStringLiteral("0")},
+                                                         {"L5", QStringLiteral("0")}};
+    QStringList record;
+    for (const FieldDef& f : std::as_const(fields)) {
+        QString v;
+        try {
+            if (const int i = para.fieldIndex(f.name); i >= 0) v = para.field(i).asString();
+        } catch (const StoreError&) {
+            // No current record: the copy gets the added fields only.
+        }
+        for (const auto& [name, value] : newValues)
+            if (f.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) v = value;
+        record << v;
     }
+
+    // Built and checked as TEMP.DB, then put in the place of the old file in one step.
+    discardScratchTable(tempPath);
+    try {
+        store.createTable(tempPath, QFileInfo(paraFile).completeBaseName().toUpper(), fields, para.indexDefs());
+        killPoint("para-nowa-utworzona");
+        fillTable(store, tempPath, fields, {record});
+        killPoint("para-nowa-wypelniona");
+        para.close();
+        replaceTableFile(store, tempPath, paraFile);
+    } catch (const StoreError& e) {
+        discardScratchTable(tempPath);
+        port.show(MessageKind::Error, QStringLiteral("Nie można uzupełnić tabeli parametrów %1 o nowe pola:\n%2\n"
+                                                     "Tabela pozostała bez zmian.")
+                                          .arg(paraFile, e.message()));
+    }
+    killPoint("para-zamieniona");
     try {
         para.open();
     } catch (const StoreError&) {
     }
+}
+
+QString missingFieldsProblem(const Table& table, const QString& tableName)
+{
+    const TableDef* def = katalog::byName(tableName);
+    if (!def) return {};
+    // Reserve fields are never read or written; a table of an older version may lack them.
+    static const QRegularExpression reserve(QStringLiteral("^([LAB][0-9]|STAWKA[3-5]|ZAPAS[2-4]|ZL[12])$"));
+    QStringList missing;
+    for (const FieldDef& f : def->fields)
+        if (table.fieldIndex(f.name) < 0 && !reserve.match(f.name).hasMatch()) missing << f.name;
+    if (missing.isEmpty()) return {};
+    if (missing.size() == 1)
+        return QStringLiteral("Tabela %1 (%2) nie ma pola %3, którego potrzebuje program; ma starszą budowę.")
+            .arg(def->name, table.fileName(), missing.first());
+    return QStringLiteral("Tabela %1 (%2) nie ma pól %3, których potrzebuje program; ma starszą budowę.")
+        .arg(def->name, table.fileName(), missing.join(QStringLiteral(", ")));
+}
+
+std::optional<StoreError> tableOpenError(const QString& dbFile)
+{
+    StoreSession scratch;
+    Table t(scratch, QFileInfo(dbFile).completeBaseName().toUpper());
+    t.setFileName(dbFile);
+    try {
+        t.open();
+    } catch (const StoreError& e) {
+        return e;
+    }
+    const QString missing = missingFieldsProblem(t, t.name());
+    if (missing.isEmpty()) return std::nullopt;
+    return StoreError(engine_code::UnknownField, missing);
 }
 
 } // namespace dromak

@@ -205,7 +205,9 @@ void Table::open()
     } catch (const StoreError& e) {
         m_session.release(m_conn);
         m_conn = nullptr;
-        if (e.code() == engine_code::OpenFailed || e.code() == engine_code::UnknownIndex) throw;
+        if (e.code() == engine_code::OpenFailed || e.code() == engine_code::UnknownIndex ||
+            e.code() == engine_code::Locked)
+            throw;
         QList<ErrorEntry> entries = e.entries();
         entries << ErrorEntry{engine_code::OpenFailed,
                               QStringLiteral("Plik %1 nie jest tabelą programu lub jest uszkodzony.").arg(m_fileName)};
@@ -1009,7 +1011,12 @@ Value Table::convertForField(int fieldIndex, const Value& v) const
             s = QString::number(*i);
         else
             s = loc.formatFloat(std::get<double>(v));
-        if (f.size > 0 && s.size() > f.size) s.truncate(f.size);
+        if (f.size > 0 && s.size() > f.size) {
+            // Cut on whole characters: half of a surrogate pair is no text at all.
+            qsizetype keep = f.size;
+            if (s.at(keep - 1).isHighSurrogate() && s.at(keep).isLowSurrogate()) --keep;
+            s.truncate(keep);
+        }
         if (s.isEmpty()) return Value{};
         return s;
     }

@@ -8,8 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace dromak;
 using dromak::testing::DataDir;
@@ -213,4 +216,130 @@ TEST(DataModule, ReinitialisationKeepsChosenYearAndRebuildsRegistry)
     EXPECT_EQ(s.BiezacyRok, QStringLiteral("2019"));
     EXPECT_EQ(dane.TTRASA.fileName(), d.yearTable(QStringLiteral("TRASA")));
     EXPECT_EQ(s.RejestrTabel.size(), 1);
+}
+
+namespace {
+
+void writeBytes(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Replaces a year table by an empty one of an older build without the given fields.
+void writeOlderTable(DataDir& d, const TableDef& def, const QStringList& without)
+{
+    const QString file = d.yearTable(def.name);
+    ASSERT_TRUE(QFile::remove(file));
+    QList<FieldDef> fields;
+    for (const FieldDef& f : def.fields)
+        if (!without.contains(f.name)) fields << f;
+    StoreSession store;
+    store.createTable(file, def.name, fields, def.indexes);
+}
+
+} // namespace
+
+// A table of an older build lacking a field the program reads stays closed with a message
+// naming the table and the field; the start goes on.
+TEST(DataModule, TableOfAnOlderBuildIsNamedWithItsMissingFields)
+{
+    struct Case {
+        const TableDef& def;
+        QStringList without;
+        const char* said;
+    };
+    const Case cases[] = {
+        {katalog::SUMA(), {QStringLiteral("OZN")}, "Tabela SUMA (%1) nie ma pola OZN, którego potrzebuje program"},
+        {katalog::AUTO(), {QStringLiteral("PNR"), QStringLiteral("L1")},
+         "Tabela AUTO (%1) nie ma pola PNR, którego potrzebuje program"},
+        {katalog::TRASA(), {QStringLiteral("LKM"), QStringLiteral("CEL1")},
+         "Tabela TRASA (%1) nie ma pól CEL1, LKM, których potrzebuje program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.def.name.toStdString());
+        DataDir d;
+        YearWriter(d.path()).vehicle(QStringLiteral("WA 1"), 1600, {2});
+        writeOlderTable(d, c.def, c.without);
+        TDANE& dane = d.dane();
+        const QStringList texts = d.port.texts();
+        ASSERT_EQ(texts.size(), 1) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts[0].startsWith(QString::fromUtf8(c.said).arg(d.yearTable(c.def.name)))) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].endsWith(QStringLiteral("\nTabela nie została otwarta.")));
+        EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
+        EXPECT_FALSE(dane.context().state.PrzerwijStart);
+        for (Table* t : {&dane.TAUTO, &dane.TTRASA, &dane.TSUMA}) {
+            const bool sameFile = QFileInfo(t->fileName()).fileName() == c.def.fileName();
+            EXPECT_EQ(t->isOpen(), !sameFile) << t->name().toStdString();
+        }
+        EXPECT_EQ(dane.NTRASA.isOpen(), dane.TTRASA.isOpen());
+        // Moving among vehicles reads no missing field.
+        if (dane.TAUTO.isOpen()) {
+            dane.TAUTO.first();
+            dane.TAUTOAfterScroll();
+        }
+    }
+}
+
+// A company table that is there but cannot be read holds the data directory: the message
+// names it and what is wrong, and no year table is looked for in the program's directory.
+TEST(DataModule, UnreadableCompanyTableIsNamedNotTheProgramDirectory)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"damaged", [](const QString& f) { writeBytes(f, QByteArray(8192, 'x')); },
+         "nie jest tabelą programu lub jest uszkodzony"},
+        {"without SKROT",
+         [](const QString& f) {
+             ASSERT_TRUE(QFile::remove(f));
+             QList<FieldDef> fields = katalog::FIRMA().fields;
+             fields.removeIf([](const FieldDef& x) { return x.name == QStringLiteral("SKROT"); });
+             fields << FieldDef{QStringLiteral("X1"), FieldType::Integer, 0, false}
+                    << FieldDef{QStringLiteral("X2"), FieldType::Integer, 0, false};
+             StoreSession store;
+             store.createTable(f, QStringLiteral("FIRMA"), fields, katalog::FIRMA().indexes.mid(0, 1));
+         },
+         "nie ma pola SKROT, którego potrzebuje program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataDir d;
+        const QString firma = d.file(QStringLiteral("FIRMA.DB"));
+        c.spoil(firma);
+        TDANE& dane = d.dane();
+        const SessionState& s = dane.context().state;
+        const QStringList texts = d.port.texts();
+        const QString told = QStringLiteral("Nie można odczytać tabeli firmy ") + firma + QStringLiteral(":\n");
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.last().startsWith(told)) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.last().contains(QString::fromUtf8(c.reason))) << texts.last().toStdString();
+        EXPECT_EQ(texts.filter(told).size(), 1);
+        for (const QString& t : texts) EXPECT_FALSE(t.contains(s.programDir)) << t.toStdString();
+        EXPECT_FALSE(s.PrzerwijStart);
+        EXPECT_FALSE(dane.TFIRMA.isOpen());
+        EXPECT_FALSE(dane.TAUTO.isOpen());
+        EXPECT_TRUE(dane.TPARA.isOpen());
+    }
+}
+
+// A parameter table that is there but damaged ends the start with its reason; a missing one
+// ends it quietly, as before.
+TEST(DataModule, DamagedParameterTableEndsTheStartWithItsReason)
+{
+    DataDir d;
+    writeBytes(d.file(QStringLiteral("WEX.DB")), QByteArray(8192, 'x'));
+    TDANE& dane = d.dane();
+    EXPECT_TRUE(dane.context().state.PrzerwijStart);
+    ASSERT_EQ(d.port.log().size(), 1) << d.port.texts().join(u'|').toStdString();
+    const Message& m = d.port.log()[0].message;
+    EXPECT_EQ(m.kind, MessageKind::Error);
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("Nie można otworzyć tabeli parametrów ") + d.file(QStringLiteral("WEX.DB")) +
+                                  QStringLiteral(":\n")))
+        << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QStringLiteral("nie jest tabelą programu lub jest uszkodzony")));
 }

@@ -237,6 +237,113 @@ TEST(UzupelnijPara, OldParameterTableGainsFieldsOnce)
     EXPECT_TRUE(d.port.log().isEmpty());
 }
 
+namespace {
+
+// An old parameter table of three fields and one record.
+void writeOldParameterTable(const QString& db)
+{
+    StoreSession store;
+    store.createTable(db, QStringLiteral("WEX"), {integer("NR"), integer("P2"), integer("P3")},
+                      {{QString(), QStringLiteral("NR"), IxPrimary | IxUnique}});
+    Table t(store, QStringLiteral("WEX"));
+    t.setFileName(db);
+    t.open();
+    t.append();
+    t.field(QStringLiteral("NR")).setInt(1);
+    t.field(QStringLiteral("P2")).setInt(25);
+    t.post();
+}
+
+// An old company table with a few fields and one record.
+void writeOldCompanyTable(const QString& db)
+{
+    StoreSession store;
+    store.createTable(db, QStringLiteral("FIRMA"), {integer("NR"), text("DR", 50), text("SKROT", 50)},
+                      {{QString(), QStringLiteral("NR"), IxPrimary | IxUnique}});
+    Table t(store, QStringLiteral("FIRMA"));
+    t.setFileName(db);
+    t.open();
+    t.append();
+    t.field(QStringLiteral("NR")).setInt(1);
+    t.field(QStringLiteral("SKROT")).setAsString(QStringLiteral("Stara firma"));
+    t.post();
+}
+
+} // namespace
+
+// The new table is built under a scratch name and only then put in the old one's place: when
+// it cannot be built the old table stays as it was, open, and the user learns why.
+TEST(TableUpgrade, FailureLeavesTheOldTableAndSaysSo)
+{
+    struct Case {
+        const char* table;
+        const char* scratch;
+        const char* message;
+    };
+    for (const Case c : {Case{"FIRMA", "FIRMA.DB.nowy", "Nie można przebudować tabeli firmy "},
+                         Case{"WEX", "TEMP.DB", "Nie można uzupełnić tabeli parametrów "}}) {
+        SCOPED_TRACE(c.table);
+        DataDir d;
+        AppContext& ctx = d.context();
+        const QString db = d.file(QString::fromLatin1(c.table) + QStringLiteral(".DB"));
+        ASSERT_TRUE(QFile::remove(db));
+        if (QLatin1String(c.table) == QLatin1String("FIRMA"))
+            writeOldCompanyTable(db);
+        else
+            writeOldParameterTable(db);
+        const QByteArray before = readAll(db);
+        // Something that is not ours is in the way of the scratch table.
+        ASSERT_TRUE(QDir(d.path()).mkdir(QString::fromLatin1(c.scratch)));
+
+        StoreSession store;
+        Table t(store, QStringLiteral("T"));
+        if (QLatin1String(c.table) == QLatin1String("FIRMA")) {
+            ASSERT_TRUE(OtworzTabele(t, d.path() + QStringLiteral("FIRMA"), QString(), ctx.state, d.port));
+        } else {
+            ASSERT_TRUE(OtworzTabele(t, QStringLiteral("WEX"), QString(), ctx.state, d.port));
+            UzupelnijPara(t, ctx.state, d.port);
+        }
+        EXPECT_TRUE(t.isOpen());
+        EXPECT_EQ(t.fieldCount(), 3);
+        EXPECT_EQ(t.recordCount(), 1);
+        t.close();
+        EXPECT_EQ(readAll(db), before);
+        ASSERT_EQ(d.port.log().size(), 1);
+        const Message& m = d.port.log()[0].message;
+        EXPECT_EQ(m.kind, MessageKind::Error);
+        EXPECT_TRUE(m.text.startsWith(QString::fromUtf8(c.message) + db)) << m.text.toStdString();
+        EXPECT_TRUE(m.text.endsWith(QStringLiteral("\nTabela pozostała bez zmian."))) << m.text.toStdString();
+        EXPECT_TRUE(QFileInfo(d.file(QString::fromLatin1(c.scratch))).isDir());
+    }
+}
+
+// What a killed upgrade left under the scratch name, its unfinished journal included, is
+// thrown away: it must not keep the upgrade from running nor be applied to the new file.
+TEST(TableUpgrade, LeftoversOfAKilledUpgradeAreThrownAway)
+{
+    DataDir d;
+    AppContext& ctx = d.context();
+    const QString db = d.file(QStringLiteral("WEX.DB"));
+    ASSERT_TRUE(QFile::remove(db));
+    writeOldParameterTable(db);
+    for (const char* leftover : {"TEMP.DB", "TEMP.DB-journal"}) {
+        QFile f(d.file(QString::fromLatin1(leftover)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    StoreSession store;
+    Table para(store, QStringLiteral("TPARA"));
+    ASSERT_TRUE(OtworzTabele(para, QStringLiteral("WEX"), QString(), ctx.state, d.port));
+    UzupelnijPara(para, ctx.state, d.port);
+    EXPECT_TRUE(para.hasField(QStringLiteral("L5")));
+    EXPECT_EQ(para.field(QStringLiteral("P2")).asInt(), 25);
+    EXPECT_EQ(para.integrityProblem(), QString());
+    para.close();
+    EXPECT_FALSE(QFile::exists(d.file(QStringLiteral("TEMP.DB"))));
+    EXPECT_FALSE(QFile::exists(d.file(QStringLiteral("TEMP.DB-journal"))));
+    EXPECT_TRUE(d.port.log().isEmpty()) << d.port.texts().join(u'|').toStdString();
+}
+
 TEST(UtworzTabele, CopiesStructureAndRecordsWithEmptiedFields)
 {
     DataDir d;

@@ -299,3 +299,33 @@ TEST_F(TableValues, AutoIncrementFieldIsReadOnly)
     m_t.post();
     EXPECT_EQ(m_t.field(u8("AUTO")).asInt(), number);
 }
+
+// A text longer than its field is cut on whole characters, counted as the field counts them:
+// half of a surrogate pair would be invalid UTF-8 in the file.
+TEST_F(TableValues, LongTextIsCutOnWholeCharacters)
+{
+    const QString emoji = u8("\U0001F697");
+    struct Case {
+        QString given;
+        QString stored;
+    };
+    const Case cases[] = {
+        {QString(29, u'a') + emoji, QString(29, u'a')},
+        {QString(28, u'a') + emoji, QString(28, u'a') + emoji},
+        {QString(28, u'a') + emoji + u8("b"), QString(28, u'a') + emoji},
+        {QString(31, u'ą'), QString(30, u'ą')},
+    };
+    qint64 lp = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        m_t.append();
+        m_t.field(u8("GAUTO")).setInt(1);
+        m_t.field(u8("LP")).setInt(++lp);
+        m_t.field(u8("OPIS1")).setAsString(c.given);
+        m_t.post();
+        EXPECT_EQ(m_t.field(u8("OPIS1")).asString(), c.stored);
+        const QByteArray expected = c.stored.toUtf8().toHex().toUpper();
+        EXPECT_EQ(sqliteRows(m_file, u8("SELECT hex(OPIS1) FROM TRASA WHERE LP=%1").arg(lp)),
+                  (QList<QStringList>{{QString::fromLatin1(expected)}}));
+    }
+}
