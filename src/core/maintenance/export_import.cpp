@@ -300,6 +300,20 @@ void sprawdzMiesiac(Table& table, int zaksiegowanyDo, int numer)
 // handed back to be shown once the table shows what it showed before. A trial (proba) runs the
 // same lines and rules up to the first line the table refuses and posts nothing, so that a file
 // that breaks a rule of the register leaves the table file untouched, not just its rows.
+// Commits what the import wrote. When the store cannot (SQLite already rolled the whole
+// transaction back, e.g. on a full disk), nothing of the file is in the table: say so.
+void zatwierdz(Transaction& tx, WynikImportu& wynik, QString& komunikat)
+{
+    try {
+        tx.commit();
+    } catch (const StoreError& e) {
+        if (!komunikat.isEmpty()) komunikat += u'\n';
+        komunikat += QStringLiteral("Import przerwany i wycofany; niczego nie zaimportowano:\n") + e.message();
+        wynik.stan = WynikImportu::Stan::Przerwany;
+        wynik.dodane = wynik.poprawione = 0;
+    }
+}
+
 WynikImportu zapiszLinie(Table& table, const QList<Mapowanie>& rows, const QList<Linia>& all,
                          const OpcjeImportu& opcje, bool proba, QString& komunikat)
 {
@@ -390,13 +404,13 @@ WynikImportu zapiszLinie(Table& table, const QList<Mapowanie>& rows, const QList
                 if (!column.isEmpty()) where += QStringLiteral(", kolumna „%1”").arg(column);
                 komunikat = where + QStringLiteral(":\n") + e.message();
             }
-            tx->commit();
             wynik.stan = WynikImportu::Stan::Przerwany;
+            zatwierdz(*tx, wynik, komunikat);
             return wynik;
         }
     }
-    if (tx) tx->commit();
     wynik.stan = WynikImportu::Stan::Wykonany;
+    if (tx) zatwierdz(*tx, wynik, komunikat);
     return wynik;
 }
 

@@ -5,6 +5,7 @@
 #include "core/app/month_state.h"
 #include "core/app/utils.h"
 #include "core/maintenance/export_import.h"
+#include "core/store/connection.h"
 #include "core/store/table.h"
 #include "support/data_dir.h"
 #include "support/register_fixtures.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+
+#include <sqlite3.h>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -303,4 +306,32 @@ TEST_F(ImportRules, AnExportThatCannotBeWrittenWholeSaysSoAndLeavesTheOldFile)
     // With room, the same export goes through.
     EXPECT_TRUE(impexp::eksportuj(dane->TTRASA, impexp::wiersze(dane->TTRASA, true), target, &blad)) << blad.toStdString();
     EXPECT_GT(read(target).size(), 1024);
+}
+
+// A table file that fills up halfway through: SQLite rolls the whole import back by itself,
+// and the import says nothing went in instead of ending the program.
+TEST_F(ImportRules, AnImportOnAFullTableFileSaysNothingWentIn)
+{
+    const QByteArray before = trips();
+    QByteArray body = read(d.path() + QStringLiteral("stan.txt")).split('\n').first() + '\n';
+    for (int lp = 10; lp < 3000; ++lp)
+        body += "1\t" + QByteArray::number(lp) + "\t\t\t2019.12.20\tdługa trasa numer " + QByteArray::number(lp) +
+                " przez całe województwo\t\r\n";
+    sqlite3* db = dane->TTRASA.connection()->db();
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    const QByteArray pages = QByteArray::number(sqlite3_column_int(s, 0) + 2);
+    sqlite3_finalize(s);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count=" + pages, nullptr, nullptr, nullptr), SQLITE_OK);
+
+    d.port.clear();
+    const impexp::WynikImportu wynik = importBytes(body, 0);
+    EXPECT_EQ(wynik.stan, Stan::Przerwany);
+    EXPECT_EQ(wynik.dodane + wynik.poprawione, 0);
+    EXPECT_TRUE(d.port.texts().join(u'|').contains(QStringLiteral("niczego nie zaimportowano")))
+        << d.port.texts().join(u'|').toStdString();
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count=1073741823", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(trips(), before);
+    EXPECT_TRUE(QFile::exists(file));
 }
