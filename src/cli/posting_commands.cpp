@@ -9,9 +9,11 @@
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
 #include "core/app/month_state.h"
+#include "core/app/kill_point.h"
 #include "core/app/utils.h"
 #include "core/maintenance/export_import.h"
 #include "core/posting/posting.h"
+#include "core/store/store_session.h"
 #include "core/store/table.h"
 
 #include <cstdio>
@@ -30,16 +32,18 @@ QString dwieCyfry(int m)
     return FormatujMaske(QStringLiteral("99"), m);
 }
 
-// The current vehicle's summary rows, each led by its registration number.
-void printSummary(TDANE& dane, const QString& pnr)
+// The current vehicle's summary rows as TSV lines, each led by its registration number.
+QString summaryLines(TDANE& dane, const QString& pnr)
 {
+    QString out;
     Table& suma = dane.TSUMA;
     suma.refresh();
     for (suma.first(); !suma.eof(); suma.next()) {
         QStringList values{impexp::doPliku(pnr)};
         for (const QString& f : kSummaryFields) values << impexp::doPliku(suma.field(f).asString());
-        std::fputs((values.join(u'\t') + u'\n').toUtf8().constData(), stdout);
+        out += values.join(u'\t') + u'\n';
     }
+    return out;
 }
 
 // Selects the month of the vehicle as the month buttons do.
@@ -109,38 +113,56 @@ int ksieguj(Invocation& inv)
     const auto rodzaj = close ? ksiegowanie::Rodzaj::Miesieczne : ksiegowanie::Rodzaj::Biezace;
     const bool many = vehicles->size() > 1;
     const int errorsBefore = ws.messages().errors();
+    QString summaries;
+    bool failed = false;
+    try {
+        // Every vehicle's rows go into the one summary file in one transaction: a run cut short
+        // (a failure, a kill) leaves no vehicle posted and the next run starts from the same state.
+        Transaction all(dane.TSUMA);
+        int step = 0;
+        for (const WybranyPojazd& v : *vehicles) {
+            ++step;
+            if (!ustawPojazd(ws, v)) return kod::Odmowa;
+            selectMonth(ws, *month);
+            reports.setHeading(QStringLiteral("Pojazd %1:").arg(v.pnr));
+            if (!ksiegowanie::KBClick(dane, rodzaj)) {
+                failed = true;
+                break;
+            }
+            summaries += summaryLines(dane, v.pnr);
+            // The posting's own bars run per vehicle; between vehicles the bar shows how far the run is.
+            if (many) {
+                inv.terminal.startBar(QStringLiteral("Księgowanie pojazdów"), int(vehicles->size()));
+                for (int i = 0; i < step; ++i) inv.terminal.stepBar();
+            }
+            killPoint("ksieguj-pojazd");
+        }
+        if (!failed) all.commit();
+    } catch (const StoreError& e) {
+        ws.error(e.message());
+        failed = true;
+    }
+    if (many) inv.terminal.stopBar();
+    if (failed) {
+        // The cause was shown; this says what it means for the run.
+        inv.terminal.line(close ? QStringLiteral("Miesiąc %1 nie został zaksięgowany; zestawienie pozostało bez zmian.").arg(*month)
+                                : QStringLiteral("Księgowanie nie zostało wykonane; zestawienie pozostało bez zmian."));
+        return kod::Odmowa;
+    }
+
     QStringList header{QStringLiteral("PNR")};
     header += kSummaryFields;
     printHeader(header);
-    int done = 0;
-    int step = 0;
-    for (const WybranyPojazd& v : *vehicles) {
-        ++step;
-        if (!ustawPojazd(ws, v)) return kod::Odmowa;
-        selectMonth(ws, *month);
-        reports.setHeading(QStringLiteral("Pojazd %1:").arg(v.pnr));
-        if (ksiegowanie::KBClick(dane, rodzaj)) {
-            printSummary(dane, v.pnr);
-            ++done;
-        } else if (ws.messages().errors() == errorsBefore) {
-            ws.error(QStringLiteral("Pojazd %1 nie został zaksięgowany.").arg(v.pnr));
-        }
-        // The posting's own bars run per vehicle; between vehicles the bar shows how far the run is.
-        if (many) {
-            inv.terminal.startBar(QStringLiteral("Księgowanie pojazdów"), int(vehicles->size()));
-            for (int i = 0; i < step; ++i) inv.terminal.stepBar();
-        }
-    }
-    if (many) inv.terminal.stopBar();
+    std::fputs(summaries.toUtf8().constData(), stdout);
     std::fflush(stdout);
 
     const QString what = close ? QStringLiteral("Zaksięgowano miesiąc %1").arg(*month) : QStringLiteral("Wykonano księgowanie bieżące");
-    inv.terminal.line(QStringLiteral("%1 – pojazdów: %2.").arg(what).arg(done));
+    inv.terminal.line(QStringLiteral("%1 – pojazdów: %2.").arg(what).arg(vehicles->size()));
     if (reports.shown() > 0) {
         inv.terminal.line(QStringLiteral("Wpisy z błędnym miesiącem księgowania pominięto (raport błędów powyżej)."));
         return kod::Odmowa;
     }
-    return done == vehicles->size() && ws.messages().errors() == errorsBefore ? kod::Ok : kod::Odmowa;
+    return ws.messages().errors() == errorsBefore ? kod::Ok : kod::Odmowa;
 }
 
 int odksieguj(Invocation& inv)
@@ -190,6 +212,8 @@ QList<Command> postingCommands()
         "zaksięgowany. Wolno to tylko dla pierwszego niezaksięgowanego miesiąca pojazdu; inaczej\n"
         "polecenie mówi dlaczego i niczego nie zmienia. Z --wszystkie dotyczy to każdego pojazdu\n"
         "roku: gdy choć jeden nie może zaksięgować miesiąca MM, żaden nie zostaje zaksięgowany.\n"
+        "Zestawienia wszystkich pojazdów zapisują się razem: błąd zapisu lub przerwanie w trakcie\n"
+        "nie zmienia zestawienia żadnego pojazdu (kod wyjścia 1 przy błędzie).\n"
         "Wpisy z miesiącem księgowania spoza 01–12 są pomijane, a raport błędów księgowania trafia\n"
         "na standardowe wyjście błędów (kod wyjścia 1). Zestawienie każdego zaksięgowanego\n"
         "pojazdu trafia na standardowe wyjście (TSV, pierwsza kolumna: numer rejestracyjny).");

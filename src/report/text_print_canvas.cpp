@@ -43,10 +43,23 @@ int TextPrintCanvas::pageHeightDots() const
     return m_device ? m_device->height() : 0;
 }
 
-void TextPrintCanvas::setFontSize(int points)
+int TextPrintCanvas::pageWidthDots() const
 {
-    if (points <= 0 || m_font.pointSize() == points) return;
-    m_font.setPointSize(points);
+    return m_device ? m_device->width() : 0;
+}
+
+double TextPrintCanvas::textWidthDots(const QString& text, double points) const
+{
+    if (!m_device || points <= 0) return 0;
+    QFont font = m_font;
+    font.setPointSizeF(points);
+    return QFontMetricsF(font, m_device).horizontalAdvance(text);
+}
+
+void TextPrintCanvas::setFontSize(double points)
+{
+    if (points <= 0 || m_font.pointSizeF() == points) return;
+    m_font.setPointSizeF(points);
     if (isActive()) m_painter.setFont(m_font);
 }
 

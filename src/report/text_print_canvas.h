@@ -29,7 +29,9 @@ public:
 
     [[nodiscard]] int verticalDpi() const override;
     [[nodiscard]] int pageHeightDots() const override;
-    void setFontSize(int points) override;
+    [[nodiscard]] int pageWidthDots() const override;
+    [[nodiscard]] double textWidthDots(const QString& text, double points) const override;
+    void setFontSize(double points) override;
     void drawText(int x, int y, const QString& text) override;
     void newPage() override;
     void end() override;

@@ -50,6 +50,23 @@ QString storedMark(const CliWorkDir& w, qint64 gauto, int month)
     return suma.field(QStringLiteral("OZN")).asString();
 }
 
+// Every summary row as stored, field by field. A write taken back leaves these as they were,
+// though SQLite may still count the transaction in the file's header.
+QStringList summaryRows(const CliWorkDir& w)
+{
+    StoreSession s;
+    Table suma(s, QStringLiteral("SUMA"));
+    suma.setFileName(w.yearTable(QStringLiteral("SUMA")));
+    suma.open();
+    QStringList rows;
+    for (suma.first(); !suma.eof(); suma.next()) {
+        QStringList fields;
+        for (int i = 0; i < suma.fieldCount(); ++i) fields << suma.field(i).asString();
+        rows << fields.join(u'|');
+    }
+    return rows;
+}
+
 class CliPosting : public ::testing::Test {
 protected:
     void SetUp() override
@@ -209,3 +226,87 @@ TEST(CliPostingArguments, VehicleChoiceIsOneOfTwo)
 }
 
 } // namespace
+
+// Posting every vehicle is one write: killed between two vehicles, the run leaves none of them
+// posted, and the same command run again posts them all.
+TEST(CliPostingAllVehicles, AKilledRunLeavesNoVehicleHalfPostedAndTheRerunPostsAll)
+{
+    CliWorkDir w;
+    YearWriter y(w.path());
+    QList<qint64> vehicles;
+    for (int i = 1; i <= 4; ++i) {
+        const qint64 g = y.vehicle(QStringLiteral("WA %1").arg(i));
+        y.trip(g, 1, QStringLiteral("01"), QStringLiteral("2019.01.10"), 10 * i, 1);
+        vehicles << g;
+    }
+    const QStringList all{QStringLiteral("--wszystkie"), QStringLiteral("--miesiac"), QStringLiteral("01"),
+                          QStringLiteral("--zamknij")};
+    const auto before = w.snapshot();
+    for (const char* point : {"ksieguj-pojazd:1", "ksieguj-pojazd:3"}) {
+        SCOPED_TRACE(point);
+        ASSERT_TRUE(w.runKilledAt(QString::fromLatin1(point), QStringLiteral("ksieguj"), all));
+        for (qint64 g : vehicles) EXPECT_EQ(storedMark(w, g, 1), QStringLiteral("<no row>")) << g;
+    }
+    const CliRun rerun = w.run(QStringLiteral("ksieguj"), all);
+    ASSERT_EQ(rerun.exitCode, 0) << rerun.err.toStdString();
+    EXPECT_TRUE(rerun.err.contains(QStringLiteral("Zaksięgowano miesiąc 01 – pojazdów: 4."))) << rerun.err.toStdString();
+    for (qint64 g : vehicles) {
+        EXPECT_EQ(storedMark(w, g, 1), QStringLiteral("*")) << g;
+        EXPECT_EQ(storedMark(w, g, 2), QString()) << g;
+    }
+    EXPECT_NE(w.snapshot(), before);
+}
+
+// A summary file that refuses writes (a trigger in it: root is not stopped by file modes) fails
+// the posting with one message and a non-zero exit, and every vehicle stays as it was.
+TEST_F(CliPosting, ASummaryThatCannotBeWrittenFailsTheRunAndPostsNothing)
+{
+    YearWriter y(w.path());
+    const qint64 second = y.vehicle(QStringLiteral("KR 2"));
+    y.trip(second, 1, QStringLiteral("01"), QStringLiteral("2019.01.03"), 10, 1);
+    struct Case {
+        const char* what;
+        const char* when;
+        QStringList args;
+    } cases[] = {
+        {"one vehicle, every row refused", "1", post(pnr, QStringLiteral("01"), true)},
+        {"every vehicle, the second one's refused", "NEW.GAUTO = %1",
+         {QStringLiteral("--wszystkie"), QStringLiteral("--miesiac"), QStringLiteral("01"), QStringLiteral("--zamknij")}},
+    };
+    const QString suma = w.yearTable(QStringLiteral("SUMA"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString when = QString::fromLatin1(c.when);
+        if (when.contains(u"%1")) when = when.arg(second);
+        dromak::testing::runSql(suma, QStringLiteral("CREATE TRIGGER odmowa_u BEFORE UPDATE ON SUMA WHEN %1 "
+                                                     "BEGIN SELECT RAISE(ABORT, 'zapis zabroniony'); END;"
+                                                     "CREATE TRIGGER odmowa_i BEFORE INSERT ON SUMA WHEN %1 "
+                                                     "BEGIN SELECT RAISE(ABORT, 'zapis zabroniony'); END;")
+                                          .arg(when));
+        const QStringList before = summaryRows(w);
+        const CliRun r = w.run(QStringLiteral("ksieguj"), c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.count(QStringLiteral("Błąd zapisu")), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Miesiąc 01 nie został zaksięgowany"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Zaksięgowano"))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(summaryRows(w), before);
+        EXPECT_EQ(storedMark(w, gauto, 1), QStringLiteral("<no row>"));
+        dromak::testing::runSql(suma, QStringLiteral("DROP TRIGGER odmowa_u; DROP TRIGGER odmowa_i;"));
+    }
+}
+
+// An amount beyond the exact sums (the program lets none in now, an old file may hold one) stops
+// the posting with a message naming the vehicle and the month, instead of storing garbage.
+TEST_F(CliPosting, AnAmountBeyondTheExactSumsIsRefusedByName)
+{
+    YearWriter(w.path()).cost(gauto, 3, QStringLiteral("03"), QStringLiteral("2019.03.01"), 100);
+    dromak::testing::runSql(w.yearTable(QStringLiteral("KOSZTY")), QStringLiteral("UPDATE KOSZTY SET WARTOSC = 1e15 WHERE LP = 3;"));
+    const auto before = w.snapshot();
+    const CliRun r = w.run(QStringLiteral("ksieguj"), post(pnr, QStringLiteral("01")));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Suma kosztów pojazdu WA 1 w miesiącu 03 przekracza zakres kwot programu.")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(w.snapshot(), before);
+}

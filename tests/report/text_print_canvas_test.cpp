@@ -1,5 +1,9 @@
 #include "core/app/app_context.h"
+#include "core/app/data_module.h"
+#include "core/posting/summary.h"
 #include "core/print/text_print.h"
+#include "report/pdf_tools.h"
+#include "report/register_fixture.h"
 #include "report/text_print_canvas.h"
 #include "support/data_dir.h"
 
@@ -159,4 +163,49 @@ TEST(TextPrintCanvas, FontAndDeviceMetrics)
     QFontInfo info(QFont(QString::fromLatin1(TextPrintCanvas::kFontFamily)));
     EXPECT_EQ(info.family(), QStringLiteral("Liberation Mono"));
     EXPECT_TRUE(info.fixedPitch());
+}
+
+// The summary is the widest text printout (133 characters). On an A4 portrait page each of its
+// lines is there whole, up to the right edge of the printable area, whether it goes to the
+// printer from the preview or straight away.
+TEST(TextPrintCanvas, TheWidestPrintoutFitsAPortraitPage)
+{
+    dromak::testing::RegisterData data({1, 2, 3});
+    data.summary(3, {{QStringLiteral("PKM"), 99999.0}, {QStringLiteral("PKMN"), 299999.0},
+                     {QStringLiteral("PW"), 9999999.99}, {QStringLiteral("PWN"), 29999999.97},
+                     {QStringLiteral("KE"), 9999999.99}, {QStringLiteral("KEN"), 29999999.97},
+                     {QStringLiteral("UP"), 9999999.99}, {QStringLiteral("UPN"), 29999999.97}});
+    TDANE& dane = data.dir.dane();
+    TDRUK& druk = dane.context().DRUK();
+    const QString pdf = data.dir.file(QStringLiteral("zestawienie.pdf"));
+    PdfHost host(pdf);
+    druk.setHost(&host);
+    druk.TypWydruku = drWINDOWS;
+
+    QPrinter a4(QPrinter::HighResolution);
+    a4.setPageSize(QPageSize(QPageSize::A4));
+    const QRectF printable = a4.pageLayout().paintRect(QPageLayout::Millimeter);
+    ASSERT_LT(printable.width(), 210.0);
+
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "straight to the printer" : "from the preview");
+        QFile::remove(pdf);
+        druk.Bufor = direct;
+        zestawienie::drukuj(dane, PrintedGrid{nullptr, zestawienie::kolumny(), {}});
+        if (!direct) druk.DRUKUJ(druk.podglad());
+
+        const std::vector<dromak::testing::PdfWord> words = dromak::testing::pdfWords(pdf);
+        ASSERT_FALSE(words.empty());
+        double right = 0;
+        for (const auto& w : words) {
+            EXPECT_LE(w.rect.right(), printable.right() + 0.5) << w.text.toStdString();
+            right = std::max(right, w.rect.right());
+        }
+        // Not shrunk more than needed: the frame reaches most of the way across.
+        EXPECT_GT(right, printable.right() - 15);
+        const QString text = dromak::testing::pdfText(pdf);
+        EXPECT_EQ(dromak::testing::linesWith(text, QStringLiteral("Koszty uzyskania przychodu")).size(), 1) << text.toStdString();
+        EXPECT_EQ(dromak::testing::linesWith(text, QStringLiteral("29 999 999,97")).size(), 1) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Tervalo - Koniec wydruku")));
+    }
 }

@@ -5,6 +5,11 @@
 #include "core/store/store_session.h"
 #include "core/store/table.h"
 
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 namespace dromak::testing {
 
 namespace {
@@ -83,6 +88,18 @@ int recordCount(const QString& tableFile)
     t.setFileName(tableFile);
     t.open();
     return t.recordCount();
+}
+
+void runSql(const QString& tableFile, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(tableFile);
+    ASSERT_EQ(sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << name.constData();
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+    EXPECT_EQ(rc, SQLITE_OK) << (msg ? msg : "") << " in " << sql.toStdString();
+    sqlite3_free(msg);
+    sqlite3_close(db);
 }
 
 } // namespace dromak::testing

@@ -24,4 +24,8 @@ private:
 // The number of records of a table file, read by a cursor of its own.
 int recordCount(const QString& tableFile);
 
+// Runs SQL on a table file with plain SQLite, behind the program's back (damage, a trigger
+// that refuses writes, values the program no longer lets in); fails the test when it fails.
+void runSql(const QString& tableFile, const QString& sql);
+
 } // namespace dromak::testing

@@ -21,9 +21,39 @@ namespace {
 // Money is summed exactly: ten-thousandths of a złoty in whole numbers.
 using Kwota = qint64;
 
-Kwota kwota(const Field& f)
+// A sum the exact amounts cannot hold: entries bigger than any the program lets in now, written
+// by an older version or by hand. The run stops rather than store a wrapped-round sum.
+struct Przepelnienie {
+    QString co;  // what overflowed: "Suma kosztów", ...
+    int miesiac = 0;
+};
+
+Kwota kwota(const Field& f, const Przepelnienie& gdzie)
 {
-    return f.isNull() ? 0 : Kwota(std::llround(f.asDouble() * 10000.0));
+    if (f.isNull()) return 0;
+    const double v = std::round(f.asDouble() * 10000.0);
+    // 2^63 is a double exactly; anything from there on does not fit.
+    constexpr double granica = 9223372036854775808.0;
+    if (!std::isfinite(v) || v >= granica || v < -granica) throw gdzie;
+    return Kwota(v);
+}
+
+void dodaj(Kwota& suma, Kwota k, const Przepelnienie& gdzie)
+{
+    if (__builtin_add_overflow(suma, k, &suma)) throw gdzie;
+}
+
+Kwota roznica(Kwota a, Kwota b, const Przepelnienie& gdzie)
+{
+    Kwota r = 0;
+    if (__builtin_sub_overflow(a, b, &r)) throw gdzie;
+    return r;
+}
+
+void dodajKm(double& suma, double km, const Przepelnienie& gdzie)
+{
+    suma += km;
+    if (!std::isfinite(suma)) throw gdzie;
 }
 
 double naZlote(Kwota k)
@@ -48,6 +78,12 @@ QString dwieCyfry(int m)
     return FormatujMaske(QStringLiteral("99"), m);
 }
 
+QString numerRejestracyjny(TDANE& dane)
+{
+    return dane.TAUTO.isOpen() && !dane.TAUTO.isEmpty() ? dane.TAUTO.field(QStringLiteral("PNR")).asString().trimmed()
+                                                        : QString();
+}
+
 // The error report opens with the first wrong entry; one report collects both registers.
 class RaportBledow {
 public:
@@ -66,6 +102,113 @@ private:
     TDRUK& m_druk;
     bool m_otwarty = false;
 };
+
+// Sums of the twelve months over both registers; entries outside them go to the report.
+void zsumujRejestry(TDANE& dane, std::array<Sumy, 13>& r, RaportBledow& raport)
+{
+    AppContext& ctx = dane.context();
+    Table& trasy = dane.NTRASA;
+    trasy.refresh();
+    ctx.progress.Start(QStringLiteral("Księgowanie trasy"), trasy.recordCount());
+    {
+        const Field mc = trasy.field(QStringLiteral("MC"));
+        const Field lkm = trasy.field(QStringLiteral("LKM"));
+        const Field wartosc = trasy.field(QStringLiteral("WARTOSC"));
+        const Field lp = trasy.field(QStringLiteral("LP"));
+        for (trasy.first(); !trasy.eof(); trasy.next()) {
+            ctx.progress.Postep();
+            const int m = miesiacWpisu(mc);
+            if (m >= 1 && m <= 12) {
+                dodajKm(r[size_t(m)].PKM, lkm.asDouble(), {QStringLiteral("Suma kilometrów"), m});
+                const Przepelnienie gdzie{QStringLiteral("Suma wartości tras"), m};
+                dodaj(r[size_t(m)].PW, kwota(wartosc, gdzie), gdzie);
+            } else {
+                raport.pisz(QStringLiteral("Błąd miesiąca ksiegowania dla TRASY. Numer wpisu :") + lp.asString());
+            }
+        }
+    }
+    Table& koszty = dane.NKOSZTY;
+    koszty.refresh();
+    ctx.progress.Start(QStringLiteral("Księgowanie kosztów"), koszty.recordCount());
+    {
+        const Field mc = koszty.field(QStringLiteral("MC"));
+        const Field wartosc = koszty.field(QStringLiteral("WARTOSC"));
+        const Field lp = koszty.field(QStringLiteral("LP"));
+        for (koszty.first(); !koszty.eof(); koszty.next()) {
+            ctx.progress.Postep();
+            const int m = miesiacWpisu(mc);
+            if (m >= 1 && m <= 12) {
+                const Przepelnienie gdzie{QStringLiteral("Suma kosztów"), m};
+                dodaj(r[size_t(m)].KE, kwota(wartosc, gdzie), gdzie);
+            } else {
+                raport.pisz(QStringLiteral("Błąd miesiąca ksiegowania dla KOSZTÓW. Numer wpisu :") + lp.asString());
+            }
+        }
+    }
+}
+
+// Writes the twelve summary rows in one transaction; the first row that cannot be written ends
+// the run with nothing of it on disk. Returns the month marked posted, 0 for none.
+int zapiszZestawienie(TDANE& dane, std::array<Sumy, 13>& r, Rodzaj rodzaj)
+{
+    AppContext& ctx = dane.context();
+    const SessionState& s = ctx.state;
+    Table& suma = dane.TSUMA;
+    const int wybrany = miesiace::wybrany(s);
+    int zamkniety = 0;
+    ctx.progress.Start(QStringLiteral("Zapis danych do bazy"), 12);
+    Transaction tx(suma);
+    auto pole = [&](const char* name) { return suma.field(QString::fromLatin1(name)); };
+    for (int i = 1; i <= 12; ++i) {
+        ctx.progress.Postep();
+        const QString mc = dwieCyfry(i);
+        if (suma.locate(QStringLiteral("MC"), Value(mc), false)) {
+            WymusEdycje(suma);
+        } else {
+            suma.append();
+            pole("MC").setAsString(mc);
+            pole("MCTEXT").setAsString(QString::fromUtf16(nazwaMiesiaca(i)));
+        }
+        Sumy& b = r[size_t(i)];
+        const Sumy& p = r[size_t(i - 1)];
+        if (i > s.OstatniZaksiegowany) {
+            pole("PKM").setDouble(b.PKM);
+            b.PKMN = p.PKMN;
+            dodajKm(b.PKMN, b.PKM, {QStringLiteral("Narastająca suma kilometrów"), i});
+            pole("PKMN").setDouble(b.PKMN);
+            pole("PW").setDouble(naZlote(b.PW));
+            b.PWN = p.PWN;
+            dodaj(b.PWN, b.PW, {QStringLiteral("Narastająca suma wartości tras"), i});
+            pole("PWN").setDouble(naZlote(b.PWN));
+            pole("KE").setDouble(naZlote(b.KE));
+            b.KEN = p.KEN;
+            dodaj(b.KEN, b.KE, {QStringLiteral("Narastająca suma kosztów"), i});
+            pole("KEN").setDouble(naZlote(b.KEN));
+            b.UPN = b.PWN < b.KEN ? b.PWN : b.KEN;
+            b.UP = roznica(b.UPN, p.UPN, {QStringLiteral("Koszty uzyskania przychodu"), i});
+            pole("UP").setDouble(naZlote(b.UP));
+            pole("UPN").setDouble(naZlote(b.UPN));
+        } else {
+            // A posted month keeps its row; the later months continue from what it holds.
+            const Przepelnienie gdzie{QStringLiteral("Kwota zapisana w zestawieniu"), i};
+            b.PKM = pole("PKM").asDouble();
+            b.PKMN = pole("PKMN").asDouble();
+            b.PW = kwota(pole("PW"), gdzie);
+            b.PWN = kwota(pole("PWN"), gdzie);
+            b.KE = kwota(pole("KE"), gdzie);
+            b.KEN = kwota(pole("KEN"), gdzie);
+            b.UP = kwota(pole("UP"), gdzie);
+            b.UPN = kwota(pole("UPN"), gdzie);
+        }
+        if (i == wybrany && rodzaj == Rodzaj::Miesieczne) {
+            zamkniety = i;
+            pole("OZN").setAsString(QStringLiteral("*"));
+        }
+        suma.post();
+    }
+    tx.commit();
+    return zamkniety;
+}
 
 } // namespace
 
@@ -98,107 +241,26 @@ bool KBClick(TDANE& dane, Rodzaj rodzaj)
     std::array<Sumy, 13> r{};
     RaportBledow raport(ctx.DRUK());
     int zamkniety = 0;  // the month marked posted, once the rows are on disk
+    QString blad;
+    bool zapis = false;
     try {
-        // Trips, then costs, over every month of the vehicle.
-        Table& trasy = dane.NTRASA;
-        trasy.refresh();
-        ctx.progress.Start(QStringLiteral("Księgowanie trasy"), trasy.recordCount());
-        {
-            const Field mc = trasy.field(QStringLiteral("MC"));
-            const Field lkm = trasy.field(QStringLiteral("LKM"));
-            const Field wartosc = trasy.field(QStringLiteral("WARTOSC"));
-            const Field lp = trasy.field(QStringLiteral("LP"));
-            for (trasy.first(); !trasy.eof(); trasy.next()) {
-                ctx.progress.Postep();
-                const int m = miesiacWpisu(mc);
-                if (m >= 1 && m <= 12) {
-                    r[size_t(m)].PKM += lkm.asDouble();
-                    r[size_t(m)].PW += kwota(wartosc);
-                } else {
-                    raport.pisz(QStringLiteral("Błąd miesiąca ksiegowania dla TRASY. Numer wpisu :") + lp.asString());
-                }
-            }
-        }
-        Table& koszty = dane.NKOSZTY;
-        koszty.refresh();
-        ctx.progress.Start(QStringLiteral("Księgowanie kosztów"), koszty.recordCount());
-        {
-            const Field mc = koszty.field(QStringLiteral("MC"));
-            const Field wartosc = koszty.field(QStringLiteral("WARTOSC"));
-            const Field lp = koszty.field(QStringLiteral("LP"));
-            for (koszty.first(); !koszty.eof(); koszty.next()) {
-                ctx.progress.Postep();
-                const int m = miesiacWpisu(mc);
-                if (m >= 1 && m <= 12)
-                    r[size_t(m)].KE += kwota(wartosc);
-                else
-                    raport.pisz(QStringLiteral("Błąd miesiąca ksiegowania dla KOSZTÓW. Numer wpisu :") + lp.asString());
-            }
-        }
-
-        // Twelve rows, in one transaction.
-        ctx.progress.Start(QStringLiteral("Zapis danych do bazy"), 12);
-        Table& suma = dane.TSUMA;
-        const int wybrany = miesiace::wybrany(s);
-        {
-            Transaction tx(suma);
-            auto pole = [&](const char* name) { return suma.field(QString::fromLatin1(name)); };
-            for (int i = 1; i <= 12; ++i) {
-                ctx.progress.Postep();
-                const QString mc = dwieCyfry(i);
-                try {
-                    if (suma.locate(QStringLiteral("MC"), Value(mc), false)) {
-                        WymusEdycje(suma);
-                    } else {
-                        suma.append();
-                        pole("MC").setAsString(mc);
-                        pole("MCTEXT").setAsString(QString::fromUtf16(nazwaMiesiaca(i)));
-                    }
-                    Sumy& b = r[size_t(i)];
-                    const Sumy& p = r[size_t(i - 1)];
-                    if (i > s.OstatniZaksiegowany) {
-                        pole("PKM").setDouble(b.PKM);
-                        b.PKMN = p.PKMN + b.PKM;
-                        pole("PKMN").setDouble(b.PKMN);
-                        pole("PW").setDouble(naZlote(b.PW));
-                        b.PWN = p.PWN + b.PW;
-                        pole("PWN").setDouble(naZlote(b.PWN));
-                        pole("KE").setDouble(naZlote(b.KE));
-                        b.KEN = p.KEN + b.KE;
-                        pole("KEN").setDouble(naZlote(b.KEN));
-                        b.UPN = b.PWN < b.KEN ? b.PWN : b.KEN;
-                        b.UP = b.UPN - p.UPN;
-                        pole("UP").setDouble(naZlote(b.UP));
-                        pole("UPN").setDouble(naZlote(b.UPN));
-                    } else {
-                        b.PKM = pole("PKM").asDouble();
-                        b.PKMN = pole("PKMN").asDouble();
-                        b.PW = kwota(pole("PW"));
-                        b.PWN = kwota(pole("PWN"));
-                        b.KE = kwota(pole("KE"));
-                        b.KEN = kwota(pole("KEN"));
-                        b.UP = kwota(pole("UP"));
-                        b.UPN = kwota(pole("UPN"));
-                    }
-                    if (i == wybrany && rodzaj == Rodzaj::Miesieczne) {
-                        zamkniety = i;
-                        pole("OZN").setAsString(QStringLiteral("*"));
-                    }
-                } catch (const StoreError& e) {
-                    ctx.messages.show(MessageKind::Error, e.message());
-                    if (suma.editing()) suma.cancel();
-                    if (zamkniety == i) zamkniety = 0;
-                    continue;
-                }
-                ZapiszRekord(suma, ctx.messages);
-                // A row that could not be saved leaves its month as it was.
-                if (i == zamkniety && suma.field(QStringLiteral("OZN")).asString() != u"*") zamkniety = 0;
-            }
-            tx.commit();
-        }
+        zsumujRejestry(dane, r, raport);
+        zapis = true;
+        zamkniety = zapiszZestawienie(dane, r, rodzaj);
+    } catch (const Przepelnienie& p) {
+        blad = QStringLiteral("%1 pojazdu %2 w miesiącu %3 przekracza zakres kwot programu.\n"
+                              "Popraw błędne kwoty we wpisach pojazdu.")
+                   .arg(p.co, numerRejestracyjny(dane), dwieCyfry(p.miesiac));
     } catch (const StoreError& e) {
-        // A file that fails under the run (a full disk, a damaged table): nothing was committed.
-        ctx.messages.show(MessageKind::Error, e.message());
+        // Reading: a file that fails under the run (a damaged table). Writing: the first row
+        // that cannot be saved; the transaction took every row of the run back with it.
+        blad = zapis ? QStringLiteral("Błąd zapisu") + u'\n' + e.message() : e.message();
+    }
+    if (!blad.isEmpty()) {
+        if (dane.TSUMA.editing()) dane.TSUMA.cancel();
+        ctx.messages.show(MessageKind::Error,
+                          blad + u'\n' +
+                              QStringLiteral("Zestawienie pojazdu %1 nie zostało zapisane.").arg(numerRejestracyjny(dane)));
         if (raport.otwarty())
             ctx.DRUK().STOP(false);
         else

@@ -14,8 +14,11 @@ enum class Rodzaj {
 };
 
 // A posting run for the current vehicle. Entries whose month is not 1..12 are left out and
-// listed in an error report printed through the text engine. False when nothing was run: no
-// vehicle (told to the user), or a monthly posting of a month that is not the first unposted.
+// listed in an error report printed through the text engine. The twelve rows are written in one
+// transaction (a savepoint of the caller's, when it holds one). False when nothing was run: no
+// vehicle (told to the user), a monthly posting of a month that is not the first unposted, or a
+// run that failed (a row that cannot be written, a sum beyond the range of exact amounts): then
+// one message tells it and the summary and the month state stay as they were.
 bool KBClick(TDANE& dane, Rodzaj rodzaj);
 // Unposting of the selected month, when it is the last posted one. False when nothing changed.
 bool OMClick(TDANE& dane);

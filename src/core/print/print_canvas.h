@@ -12,9 +12,12 @@ class PrintCanvas {
 public:
     virtual ~PrintCanvas() = default;
     [[nodiscard]] virtual int verticalDpi() const = 0;
-    // Printable height of a page in dots.
+    // Printable height and width of a page in dots.
     [[nodiscard]] virtual int pageHeightDots() const = 0;
-    virtual void setFontSize(int points) = 0;
+    [[nodiscard]] virtual int pageWidthDots() const = 0;
+    // How wide the text is, in dots, in the canvas's face at the given size.
+    [[nodiscard]] virtual double textWidthDots(const QString& text, double points) const = 0;
+    virtual void setFontSize(double points) = 0;
     // Text with its top-left corner at (x, y).
     virtual void drawText(int x, int y, const QString& text) = 0;
     virtual void newPage() = 0;

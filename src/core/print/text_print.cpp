@@ -8,6 +8,10 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace dromak {
 
 namespace {
@@ -22,6 +26,30 @@ QString marker(const QString& x)
         (x[1] == u'G' || x[1] == u'N' || x[1] == u'R' || x[1] == u'W'))
         return x.left(2);
     return {};
+}
+
+struct LiniaTekstu {
+    QString tekst;
+    qsizetype znakow = 0;  // with its line end
+};
+
+// The complete lines of a preview text: each ends at CR, LF, CR LF or a paragraph separator;
+// what follows the last line end is no line.
+QList<LiniaTekstu> linieTekstu(const QString& text)
+{
+    QList<LiniaTekstu> linie;
+    qsizetype poczatek = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n' && c != QChar::ParagraphSeparator) continue;
+        LiniaTekstu l{text.mid(poczatek, i - poczatek), 0};
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        l.znakow = i + 1 - poczatek;
+        linie.append(std::move(l));
+        poczatek = i + 1;
+    }
+    return linie;
 }
 
 int intValue(QSettings& s, const QString& key, int lo, int hi, int fallback)
@@ -154,20 +182,20 @@ void TDRUK::DRUKUJ(const QString& text)
     Linia = 0;
     m_pion = 0;
     if (StartWydruku()) {
-        qsizetype poczatek = 0;
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            m_context.progress.Postep();
-            const QChar c = text[i];
-            if (c != u'\r' && c != u'\n' && c != QChar::ParagraphSeparator) continue;
-            piszDoCelu(text.mid(poczatek, i - poczatek));
-            if (TypWydruku == drBW) ++Linia;
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
-                ++i;
-                m_context.progress.Postep();
-            }
-            poczatek = i + 1;
+        const QList<LiniaTekstu> linie = linieTekstu(text);
+        if (TypWydruku == drWINDOWS) {
+            QStringList teksty;
+            for (const LiniaTekstu& l : linie) teksty << l.tekst;
+            dopasujSkale(teksty);
         }
+        qsizetype krokow = 0;
+        for (const LiniaTekstu& l : linie) {
+            for (qsizetype i = 0; i < l.znakow; ++i) m_context.progress.Postep();
+            krokow += l.znakow;
+            piszDoCelu(l.tekst);
+            if (TypWydruku == drBW) ++Linia;
+        }
+        for (; krokow < text.size(); ++krokow) m_context.progress.Postep();
         KoniecWydruku();
     }
     m_context.progress.Stop();
@@ -209,6 +237,7 @@ bool TDRUK::StartWydruku()
         m_skala = std::max(1, m_canvas->verticalDpi()) / 300.0;
         m_wysokosc = int(m_canvas->pageHeightDots() / m_skala);
         m_pion = 0;
+        m_skalaCzcionki = 1;
         m_canvas->setFontSize(8);
         m_otwarte = true;
         break;
@@ -241,14 +270,41 @@ bool TDRUK::StartWydruku()
 bool TDRUK::otworzPlik(const QString& path, bool urzadzenie, const QString& bladTekst)
 {
     zamknijPlik();
-    m_plik.setFileName(path);
-    const QIODevice::OpenMode mode = urzadzenie ? QIODevice::WriteOnly : (QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!m_plik.open(mode)) {
+    const bool ok = urzadzenie ? otworzUrzadzenie(path) : otworzZwyklyPlik(path);
+    if (!ok) {
         m_context.messages.show(MessageKind::Error, bladTekst);
         return false;
     }
+    m_nazwaCelu = path;
     m_bufor.clear();
     m_otwarte = true;
+    return true;
+}
+
+bool TDRUK::otworzZwyklyPlik(const QString& path)
+{
+    m_plik.setFileName(path);
+    return m_plik.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+bool TDRUK::otworzUrzadzenie(const QString& path)
+{
+    // A port is a character device that is there. Nothing is created in its place (a missing
+    // /dev/lp0 would otherwise become a plain file that swallows the printout); a pipe nobody
+    // reads fails at once instead of hanging the program.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!m_plik.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     return true;
 }
 
@@ -267,7 +323,7 @@ void TDRUK::zamknijPlik()
     if (!m_bufor.isEmpty()) m_plik.write(m_bufor);
     m_bufor.clear();
     const bool ok = m_plik.flush() && m_plik.error() == QFileDevice::NoError;
-    const QString name = m_plik.fileName();
+    const QString name = m_nazwaCelu;
     m_plik.close();
     if (!ok) m_context.messages.show(MessageKind::Error, QStringLiteral("Błąd zapisu pliku : ") + name);
 }
@@ -344,10 +400,51 @@ void TDRUK::PiszWindows(const QString& x)
         }
     }
     const QString tekst = ustawGestosc(x);
-    const int rozmiar = m_gestosc == Gestosc::G ? 8 : m_gestosc == Gestosc::N ? 12 : 16;
-    m_canvas->setFontSize(rozmiar);
-    m_canvas->drawText(int(MarL * 20 * m_skala), int(m_pion * m_skala), tekst);
+    const int rozmiar = rozmiarCzcionki();
+    dopasujDoSzerokosci(tekst);
+    m_canvas->setFontSize(rozmiar * m_skalaCzcionki);
+    m_canvas->drawText(lewyMarginesWindows(), int(m_pion * m_skala), tekst);
     m_pion += rozmiar == 8 ? 40 : rozmiar == 12 ? 50 : 65;
+}
+
+int TDRUK::rozmiarCzcionki() const
+{
+    return m_gestosc == Gestosc::G ? 8 : m_gestosc == Gestosc::N ? 12 : 16;
+}
+
+int TDRUK::lewyMarginesWindows() const
+{
+    return int(MarL * 20 * m_skala);
+}
+
+void TDRUK::dopasujDoSzerokosci(const QString& tekst)
+{
+    // The page is as wide as it is: a line that would run off its right edge makes this and
+    // every later line of the printout smaller, so nothing is ever cut.
+    const double miejsce = m_canvas->pageWidthDots() - lewyMarginesWindows();
+    if (miejsce <= 0 || tekst.isEmpty()) return;
+    for (int proba = 0; proba < 8; ++proba) {
+        const double szerokosc = m_canvas->textWidthDots(tekst, rozmiarCzcionki() * m_skalaCzcionki);
+        if (szerokosc <= miejsce) return;
+        // Glyph widths do not scale exactly with the size: aim a little below the edge.
+        m_skalaCzcionki *= std::min(0.99, miejsce / szerokosc * 0.995);
+    }
+}
+
+void TDRUK::dopasujSkale(const QStringList& linie)
+{
+    // One size for the whole printout, chosen before its first line: the widest line fits, and
+    // the columns of every page keep one pitch.
+    const Gestosc przed = m_gestosc;
+    QStringList wszystkie;
+    if (NagSys) wszystkie << liniaNaglowka1() << liniaNaglowka2();
+    for (int i = 0; i < IlLinNag; ++i) wszystkie << TextNag[size_t(i)];
+    wszystkie += linie;
+    for (const QString& x : std::as_const(wszystkie)) {
+        if (marker(x) == u"&W") continue;
+        dopasujDoSzerokosci(ustawGestosc(x));
+    }
+    m_gestosc = przed;
 }
 
 void TDRUK::NowaStronaWindows()

@@ -79,7 +79,8 @@ public:
     qint32 MarG = 0;
     qint32 MarL = 0;
     qint32 MaxLiniaDOS = 70;
-    // Port device files, from the settings ("LPT1".."LPT3").
+    // Port device files, from the settings ("LPT1".."LPT3"); only a character device that exists
+    // is opened.
     std::array<QString, 3> Urzadzenia;
     // Where the file destinations write without asking (command line); empty: the save dialog.
     QString PlikWyjsciowy;
@@ -94,6 +95,12 @@ private:
     void KoniecWydruku();
     void piszDoCelu(const QString& x);
     void PiszWindows(const QString& x);
+    [[nodiscard]] int rozmiarCzcionki() const;
+    [[nodiscard]] int lewyMarginesWindows() const;
+    // Makes the font smaller for the rest of the printout when the line would not fit the page.
+    void dopasujDoSzerokosci(const QString& tekst);
+    // The same for every line of a printout known in advance, header lines included.
+    void dopasujSkale(const QStringList& linie);
     void NowaStronaWindows();
     void PiszDOS(const QString& x);
     void NowaStronaDOS();
@@ -105,6 +112,8 @@ private:
     [[nodiscard]] QByteArray bajty(const QString& x) const;
     void wyslij(const QByteArray& bytes);
     bool otworzPlik(const QString& path, bool urzadzenie, const QString& bladTekst);
+    [[nodiscard]] bool otworzZwyklyPlik(const QString& path);
+    [[nodiscard]] bool otworzUrzadzenie(const QString& path);
     void zamknijPlik();
 
     AppContext& m_context;
@@ -114,6 +123,7 @@ private:
     // Destination while a printout is being written.
     bool m_otwarte = false;
     QFile m_plik;
+    QString m_nazwaCelu;  // the file or device being written, for messages
     QByteArray m_bufor;
     int m_kod = 0;  // transcoding of the Polish letters, 0 = none
     Gestosc m_gestosc = Gestosc::G;
@@ -121,6 +131,7 @@ private:
     int m_pion = 0;       // vertical position, 1/300 inch
     int m_wysokosc = 0;   // page height, 1/300 inch
     double m_skala = 1;   // printer dots per 1/300 inch
+    double m_skalaCzcionki = 1;  // font sizes shrunk so the widest line fits the page
     // A new page's own header lines never split the page again, however few lines it holds.
     bool m_wNaglowku = false;
 };

@@ -15,8 +15,6 @@ namespace dromak {
 
 namespace {
 
-constexpr int kMaxList = 1000;
-
 const QString kLP = QStringLiteral("LP");
 const QString kAUTO = QStringLiteral("AUTO");
 
@@ -24,6 +22,63 @@ QString mm(int month)
 {
     return FormatujMaske(QStringLiteral("99"), month);
 }
+
+// The second cursor is shared with numbering, copying and posting, which expect it on the
+// primary index over every month. Whatever way the renumbering ends, it gets back the order
+// and filter it had, the record in editing is dropped, the selected month comes back and the
+// progress window closes.
+class CursorRestore {
+public:
+    CursorRestore(Table& second, SessionState& state, ProgressPort& progress)
+        : m_second(second)
+        , m_state(state)
+        , m_progress(progress)
+        , m_index(second.indexName())
+        , m_filtered(second.filtered())
+        , m_month(state.WybranyMiesiac)
+    {
+    }
+    CursorRestore(const CursorRestore&) = delete;
+    CursorRestore& operator=(const CursorRestore&) = delete;
+    ~CursorRestore()
+    {
+        m_state.WybranyMiesiac = m_month;
+        try {
+            if (m_second.editing()) m_second.cancel();
+            if (m_second.indexName() != m_index) m_second.setIndexName(m_index);
+            m_second.setFiltered(m_filtered);
+            // The month filter follows WybranyMiesiac: the set is evaluated again for it.
+            m_second.refresh();
+        } catch (const StoreError&) {
+            // The file failed already; the next command that reads the cursor reports it.
+        }
+        m_progress.Stop();
+    }
+
+private:
+    Table& m_second;
+    SessionState& m_state;
+    ProgressPort& m_progress;
+    const QString m_index;
+    const bool m_filtered;
+    const QString m_month;
+};
+
+// Grid updates stay off while the new numbers are written, and come back on however it ends.
+class ControlsOff {
+public:
+    explicit ControlsOff(Table& t)
+        : m_t(t)
+    {
+        m_t.disableControls();
+    }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+    ~ControlsOff() { m_t.enableControls(); }
+
+private:
+    Table& m_t;
+};
 
 // The entries of the unposted months in the order they are to be numbered, and the number the
 // numbering continues from.
@@ -53,15 +108,7 @@ Plan listEntries(TDANE& dane, Table& second)
         progress.Start(QStringLiteral("Przenumerowanie mc: ") + mm(m), second.recordCount());
         for (second.first(); !second.eof(); second.next()) {
             progress.Postep();
-            const qint64 id = second.field(kAUTO).asInt();
-            if (plan.ids.size() >= kMaxList) {
-                dane.context().messages.show(MessageKind::Error,
-                                             QStringLiteral("Przekroczona tablica do przenumerowania.\n"
-                                                            "Proszę zaksięgować miesiące poprzednie."));
-                plan.ids[kMaxList - 1] = id;
-            } else {
-                plan.ids.append(id);
-            }
+            plan.ids.append(second.field(kAUTO).asInt());
         }
     }
     second.setIndexName(QString());
@@ -83,74 +130,70 @@ void Przenumeruj(TDANE& dane, Rejestr r)
     if (second.isEmpty() || s.OstatniZaksiegowany == 12) return;
 
     ZapiszRekord(view, port);
-    const QString remembered = s.WybranyMiesiac;
-    const bool wasFiltered = second.filtered();
-    Plan plan;
-    try {
-        plan = listEntries(dane, second);
-    } catch (const StoreError& e) {
-        s.WybranyMiesiac = remembered;
-        progress.Stop();
-        port.show(MessageKind::Error, e.message());
-        return;
-    }
-
-    // Old numbers of every entry of the vehicle; the unlisted ones keep theirs.
-    QHash<qint64, qint64> oldNumber;
-    QSet<qint64> listed(plan.ids.begin(), plan.ids.end());
-    QSet<qint64> taken;
-    for (second.first(); !second.eof(); second.next()) {
-        const qint64 id = second.field(kAUTO).asInt();
-        const qint64 lp = second.field(kLP).asInt();
-        oldNumber.insert(id, lp);
-        if (!listed.contains(id)) taken.insert(lp);
-    }
-    // An entry whose new number another entry keeps cannot have it; it keeps its own number,
-    // which in turn nobody else may take.
     QSet<qint64> failed;
-    for (bool changed = true; changed;) {
-        changed = false;
-        QSet<qint64> blocked = taken;
-        for (qint64 id : std::as_const(failed)) blocked.insert(oldNumber.value(id));
-        for (qsizetype k = 0; k < plan.ids.size(); ++k) {
-            const qint64 id = plan.ids[k];
-            if (failed.contains(id)) continue;
-            if (blocked.contains(plan.base + k + 1)) {
-                failed.insert(id);
-                changed = true;
-            }
-        }
-    }
+    Plan plan;
+    bool writing = false;
+    {
+        const CursorRestore restore(second, s, progress);
+        try {
+            plan = listEntries(dane, second);
 
-    progress.Start(QStringLiteral("Zapis nowej numeracji"), int(plan.ids.size()));
-    try {
-        Transaction tx(second);
-        second.disableControls();
-        // First out of the way, then into place: no entry ever meets another's number.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (qsizetype k = 0; k < plan.ids.size(); ++k) {
-                const qint64 id = plan.ids[k];
-                if (pass == 1) progress.Postep();
-                if (failed.contains(id) || !second.locate(kAUTO, id, false)) continue;
-                second.edit();
-                second.field(kLP).setInt(pass == 0 ? -(k + 1) - 1000000 : plan.base + k + 1);
-                second.post();
+            // Old numbers of every entry of the vehicle; the unlisted ones keep theirs.
+            QHash<qint64, qint64> oldNumber;
+            const QSet<qint64> listed(plan.ids.begin(), plan.ids.end());
+            QSet<qint64> taken;
+            for (second.first(); !second.eof(); second.next()) {
+                const qint64 id = second.field(kAUTO).asInt();
+                const qint64 lp = second.field(kLP).asInt();
+                oldNumber.insert(id, lp);
+                if (!listed.contains(id)) taken.insert(lp);
             }
+            // An entry whose new number another entry keeps cannot have it; it keeps its own
+            // number, which in turn nobody else may take.
+            for (bool changed = true; changed;) {
+                changed = false;
+                QSet<qint64> blocked = taken;
+                for (qint64 id : std::as_const(failed)) blocked.insert(oldNumber.value(id));
+                for (qsizetype k = 0; k < plan.ids.size(); ++k) {
+                    const qint64 id = plan.ids[k];
+                    if (failed.contains(id)) continue;
+                    if (blocked.contains(plan.base + k + 1)) {
+                        failed.insert(id);
+                        changed = true;
+                    }
+                }
+            }
+
+            progress.Start(QStringLiteral("Zapis nowej numeracji"), int(plan.ids.size()));
+            writing = true;
+            Transaction tx(second);
+            const ControlsOff quiet(second);
+            // First out of the way (below every number a user gives), then into place: no
+            // entry ever meets another's number.
+            const qint64 aside = -qint64(plan.ids.size()) - 1000000;
+            for (int pass = 0; pass < 2; ++pass) {
+                for (qsizetype k = 0; k < plan.ids.size(); ++k) {
+                    const qint64 id = plan.ids[k];
+                    if (pass == 1) progress.Postep();
+                    if (failed.contains(id) || !second.locate(kAUTO, id, false)) continue;
+                    second.edit();
+                    second.field(kLP).setInt(pass == 0 ? aside + k : plan.base + k + 1);
+                    second.post();
+                }
+            }
+            tx.commit();
+        } catch (const StoreError& e) {
+            // Rolled back: every entry keeps its number.
+            failed.clear();
+            plan.ids.clear();
+            if (writing)
+                port.show(MessageKind::Error, QStringLiteral("Błąd zapisu"), {}, 1);
+            else
+                port.show(MessageKind::Error, e.message());
         }
-        second.enableControls();
-        tx.commit();
-    } catch (const StoreError&) {
-        // Rolled back: every entry keeps its number.
-        second.enableControls();
-        port.show(MessageKind::Error, QStringLiteral("Błąd zapisu"), {}, 1);
-        failed.clear();
     }
     for (qsizetype k = 0; k < plan.ids.size(); ++k)
         if (failed.contains(plan.ids[k])) port.show(MessageKind::Error, QStringLiteral("Błąd zapisu"), {}, 1);
-
-    progress.Stop();
-    s.WybranyMiesiac = remembered;
-    second.setFiltered(wasFiltered);
     view.refresh();
 }
 

@@ -6,11 +6,11 @@ namespace dromak {
 
 class TDANE;
 
-// Gives the entries of every unposted month of the current vehicle new consecutive numbers in
-// date order, month by month, after the highest number of the last posted month. Entries of
-// posted months keep theirs. At most 1000 entries are numbered (each one beyond is reported);
-// an entry whose new number an entry of a posted month holds keeps its old number ("Błąd
-// zapisu"). The new numbers are written in one transaction.
+// Gives the entries of every unposted month of the current vehicle, however many, new
+// consecutive numbers in date order, month by month, after the highest number of the last
+// posted month. Entries of posted months keep theirs; an entry whose new number an entry of a
+// posted month holds keeps its old number ("Błąd zapisu"). The new numbers are written in one
+// transaction; whatever way the run ends, the second cursor gets back its order and filter.
 void Przenumeruj(TDANE& dane, Rejestr r);
 
 // Sets the rate of every trip of the trip view (the selected month, or all months) to the rate

@@ -266,3 +266,100 @@ TEST_F(Posting, AYearTableThatDidNotOpenStopsTheRunWithAMessage)
     EXPECT_EQ(state().OstatniZaksiegowany, 0);
     EXPECT_EQ(state().KolorMiesiaca[1], MonthColour::BtnShadow);
 }
+
+// Amounts beyond what the exact sums hold (in an old file, or written by hand) stop the run with
+// one message naming the vehicle and the month; no sum is stored wrapped round.
+TEST_F(Posting, SumsBeyondTheRangeOfAmountsStopTheRunAndStoreNothing)
+{
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"one cost too big to count", "UPDATE KOSZTY SET WARTOSC = 1e15 WHERE LP = 3;",
+         "Suma kosztów pojazdu WA 1 w miesiącu 04 przekracza zakres kwot programu."},
+        {"a month of costs", "UPDATE KOSZTY SET WARTOSC = 6e14, MC = '03' WHERE LP IN (1, 2);",
+         "Suma kosztów pojazdu WA 1 w miesiącu 03 przekracza zakres kwot programu."},
+        {"the trips of the year so far", "UPDATE TRASA SET WARTOSC = 6e14 WHERE LP IN (2, 5);",
+         "Narastająca suma wartości tras pojazdu WA 1 w miesiącu 04 przekracza zakres kwot programu."},
+        {"kilometres", "UPDATE TRASA SET LKM = 1e308 WHERE LP IN (1, 4);",
+         "Narastająca suma kilometrów pojazdu WA 1 w miesiącu 03 przekracza zakres kwot programu."},
+    };
+    open();
+    ASSERT_TRUE(ksiegowanie::KBClick(*dane, ksiegowanie::Rodzaj::Biezace));
+    const QString koszty = d.yearTable(QStringLiteral("KOSZTY"));
+    const QString trasy = d.yearTable(QStringLiteral("TRASA"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Back to the entries of the example before each case.
+        dromak::testing::runSql(koszty, QStringLiteral("UPDATE KOSZTY SET WARTOSC = CASE LP WHEN 1 THEN 300 WHEN 2 THEN 500 ELSE 20 END, "
+                                               "MC = CASE LP WHEN 1 THEN '01' WHEN 2 THEN '02' ELSE '04' END;"));
+        dromak::testing::runSql(trasy, QStringLiteral("UPDATE TRASA SET LKM = CASE LP WHEN 1 THEN 400 WHEN 2 THEN 150 "
+                                              "WHEN 3 THEN 50 WHEN 4 THEN 300 ELSE 50 END; UPDATE TRASA SET WARTOSC = LKM;"));
+        const QString sql = QString::fromUtf8(c.sql);
+        dromak::testing::runSql(sql.contains(u"KOSZTY") ? koszty : trasy, sql);
+        select(1);
+        d.port.clear();
+        d.progress.clear();
+
+        EXPECT_FALSE(ksiegowanie::KBClick(*dane, ksiegowanie::Rodzaj::Miesieczne));
+        ASSERT_EQ(d.port.log().size(), 1) << d.port.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(d.port.texts().constFirst().startsWith(QString::fromUtf8(c.message)))
+            << d.port.texts().constFirst().toStdString();
+        EXPECT_EQ(d.port.log().constFirst().message.kind, MessageKind::Error);
+        EXPECT_TRUE(d.progress.runs().last().stopped);
+        // The rows of the first run, untouched; the month not posted.
+        EXPECT_EQ(value(4, "KEN"), 820);
+        EXPECT_EQ(value(12, "PWN"), 950);
+        EXPECT_EQ(value(12, "PKMN"), 950);
+        EXPECT_EQ(text(1, "OZN"), QString());
+        EXPECT_EQ(state().OstatniZaksiegowany, 0);
+        EXPECT_EQ(state().KolorMiesiaca[1], MonthColour::BtnShadow);
+    }
+}
+
+// A summary that cannot be written (here a trigger in the file refuses it, which stops even the
+// superuser) ends the run at the first row: one message, the month not posted, no row changed.
+TEST_F(Posting, ASummaryThatCannotBeWrittenStopsAtTheFirstRow)
+{
+    struct Case {
+        const char* what;
+        const char* when;
+    } cases[] = {
+        {"every row refused", "1"},
+        {"July refused", "NEW.MC = '07'"},
+    };
+    open();
+    ASSERT_TRUE(ksiegowanie::KBClick(*dane, ksiegowanie::Rodzaj::Biezace));
+    // Since then January has got another cost: a run that wrote January would change it.
+    w_->cost(gauto, 9, QStringLiteral("01"), QStringLiteral("2019.01.20"), 1000);
+    const QString suma = d.yearTable(QStringLiteral("SUMA"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString when = QString::fromLatin1(c.when);
+        dromak::testing::runSql(suma, QStringLiteral("CREATE TRIGGER odmowa_u BEFORE UPDATE ON SUMA WHEN %1 "
+                                             "BEGIN SELECT RAISE(ABORT, 'zapis zabroniony'); END;"
+                                             "CREATE TRIGGER odmowa_i BEFORE INSERT ON SUMA WHEN %1 "
+                                             "BEGIN SELECT RAISE(ABORT, 'zapis zabroniony'); END;")
+                                  .arg(when));
+        select(1);
+        d.port.clear();
+
+        EXPECT_FALSE(ksiegowanie::KBClick(*dane, ksiegowanie::Rodzaj::Miesieczne));
+        ASSERT_EQ(d.port.log().size(), 1) << d.port.texts().join(u'\n').toStdString();
+        const QString message = d.port.texts().constFirst();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Błąd zapisu\n"))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("Zestawienie pojazdu WA 1 nie zostało zapisane."))) << message.toStdString();
+        EXPECT_EQ(dane->TSUMA.state(), Table::State::Browse);
+        EXPECT_EQ(value(1, "KE"), 300);
+        EXPECT_EQ(value(12, "KEN"), 820);
+        EXPECT_EQ(text(1, "OZN"), QString());
+        EXPECT_EQ(state().OstatniZaksiegowany, 0);
+        EXPECT_EQ(state().KolorMiesiaca[1], MonthColour::BtnShadow);
+        dromak::testing::runSql(suma, QStringLiteral("DROP TRIGGER odmowa_u; DROP TRIGGER odmowa_i;"));
+    }
+    // Writable again, the same posting goes through.
+    EXPECT_TRUE(ksiegowanie::KBClick(*dane, ksiegowanie::Rodzaj::Miesieczne));
+    EXPECT_EQ(value(1, "KE"), 1300);
+    EXPECT_EQ(text(1, "OZN"), QStringLiteral("*"));
+}

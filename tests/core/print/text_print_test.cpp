@@ -4,27 +4,42 @@
 #include "support/data_dir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace dromak;
 using dromak::testing::DataDir;
 
 namespace {
 
-// Records what the engine draws on a printer of 600 dpi with a page of 1200 dots (600 units).
+// Records what the engine draws on a printer of 600 dpi with a page of 1200 dots (600 units)
+// high and 2400 dots wide, in a fixed-pitch face whose glyphs are 0.6 of the size wide: 60
+// characters of 8 points fill a line.
 class FakeCanvas : public PrintCanvas {
 public:
     struct Draw {
-        int page, x, y, size;
+        int page, x, y;
+        double size;
         QString text;
     };
+    static constexpr int kWidth = 2400;
+    static double width(const QString& text, double points) { return double(text.size()) * points * 0.6 / 72 * 600; }
+
     explicit FakeCanvas(QList<Draw>& draws, int* ends) : m_draws(draws), m_ends(ends) {}
     int verticalDpi() const override { return 600; }
     int pageHeightDots() const override { return 1200; }
-    void setFontSize(int points) override { m_size = points; }
+    int pageWidthDots() const override { return kWidth; }
+    double textWidthDots(const QString& text, double points) const override { return width(text, points); }
+    void setFontSize(double points) override { m_size = points; }
     void drawText(int x, int y, const QString& text) override { m_draws.append({m_page, x, y, m_size, text}); }
     void newPage() override { ++m_page; }
     void end() override { ++*m_ends; }
@@ -33,7 +48,7 @@ private:
     QList<Draw>& m_draws;
     int* m_ends;
     int m_page = 1;
-    int m_size = 0;
+    double m_size = 0;
 };
 
 class Host : public TextPrintHost {
@@ -57,10 +72,65 @@ public:
     int previews = 0;
 };
 
+// A pseudo-terminal stands in for the printer port: a character device the engine opens by its
+// name, whose bytes the test reads back on the other side.
+class PseudoPort {
+public:
+    PseudoPort()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) return;
+        const char* name = ::ptsname(m_master);
+        if (!name) return;
+        m_path = QString::fromLocal8Bit(name);
+        m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios t{};
+        if (m_slave < 0 || ::tcgetattr(m_slave, &t) != 0) return;
+        ::cfmakeraw(&t);  // the bytes pass as they are: no CR added, no control character acted on
+        m_ready = ::tcsetattr(m_slave, TCSANOW, &t) == 0;
+    }
+    ~PseudoPort()
+    {
+        if (m_slave >= 0) ::close(m_slave);
+        if (m_master >= 0) ::close(m_master);
+    }
+    PseudoPort(const PseudoPort&) = delete;
+    PseudoPort& operator=(const PseudoPort&) = delete;
+
+    [[nodiscard]] bool ready() const { return m_ready; }
+    [[nodiscard]] const QString& path() const { return m_path; }
+
+    // What the device got since the last call: a mark of our own written after it tells where
+    // it ends.
+    QByteArray take()
+    {
+        static const QByteArray mark("\x01koniec\x01");
+        if (!m_ready || ::write(m_slave, mark.constData(), size_t(mark.size())) != mark.size()) return "<no port>";
+        QByteArray got;
+        while (!got.endsWith(mark)) {
+            pollfd p{m_master, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0) return got + "<timeout>";
+            char buf[4096];
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n <= 0) return got + "<read failed>";
+            got.append(buf, qsizetype(n));
+        }
+        got.chop(mark.size());
+        return got;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    bool m_ready = false;
+    QString m_path;
+};
+
 class TextPrint : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(lpt.ready());
         AppContext& ctx = d.context();
         ctx.state.SkrotFirmy = QStringLiteral("KOWALSKI");
         ctx.state.Dzisiaj = QStringLiteral("2019.03.05");
@@ -68,7 +138,7 @@ protected:
         druk->setHost(&host);
         out = d.file(QStringLiteral("wydruk.txt"));
         host.file = out;
-        druk->Urzadzenia[0] = out;  // a plain file stands in for the port device
+        druk->Urzadzenia[0] = lpt.path();
     }
     // One printout of the lines straight to the destination.
     QByteArray direct(TTypWydruku typ, const QStringList& lines, bool system = false)
@@ -80,12 +150,15 @@ protected:
         druk->STOP(false);
         return written();
     }
-    QByteArray written() const
+    // What the last printout wrote to the port or the file.
+    QByteArray written()
     {
+        if (druk->TypWydruku == drDOS) return lpt.take();
         QFile f(out);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
 
+    PseudoPort lpt;
     DataDir d;
     Host host;
     TDRUK* druk = nullptr;
@@ -230,17 +303,55 @@ TEST_F(TextPrint, PreviewPrintsCompleteLinesOnly)
 
 TEST_F(TextPrint, UnopenedDestinationWritesNothing)
 {
-    druk->Urzadzenia[0] = d.file(QStringLiteral("brak/katalogu/lp0"));
-    d.port.clear();
-    direct(drDOS, {QStringLiteral("abc")});
-    ASSERT_EQ(d.port.texts(), QStringList{QStringLiteral("Błąd otwarcia portu : ") + druk->Urzadzenia[0]});
-    EXPECT_TRUE(d.progress.runs().last().stopped);
-
     host.file.clear();  // the save dialog cancelled: silently nothing
     d.port.clear();
     QFile::remove(out);
     EXPECT_EQ(direct(drBW, {QStringLiteral("abc")}), QByteArray("<none>"));
     EXPECT_TRUE(d.port.texts().isEmpty());
+}
+
+// A port is only ever a character device that is there: a missing one is not created as a plain
+// file (which would swallow the printout), and a plain file in its place is left alone.
+TEST_F(TextPrint, PortOpensOnlyAnExistingCharacterDevice)
+{
+    const QString missing = d.file(QStringLiteral("lp0"));
+    const QString inMissingDir = d.file(QStringLiteral("brak/katalogu/lp0"));
+    const QString plain = d.file(QStringLiteral("zwykly"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("dane");
+    }
+    const QString fifo = d.file(QStringLiteral("kolejka"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {missing, inMissingDir, plain, fifo, d.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        druk->Urzadzenia[0] = path;
+        d.port.clear();
+        d.progress.clear();
+        druk->TypWydruku = drDOS;
+        druk->Bufor = true;
+        druk->START(QStringLiteral("Test"), false, 0, 0, false);
+        druk->PISZ(QStringLiteral("abc"));
+        druk->STOP(false);
+        EXPECT_EQ(d.port.texts(), QStringList{QStringLiteral("Błąd otwarcia portu : ") + path});
+        ASSERT_FALSE(d.progress.runs().isEmpty());
+        EXPECT_TRUE(d.progress.runs().last().stopped);
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(QFileInfo::exists(d.file(QStringLiteral("brak"))));
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("dane"));
+
+    // A device that is there takes the printout without a word.
+    for (const QString& path : {QStringLiteral("/dev/null"), lpt.path()}) {
+        druk->Urzadzenia[0] = path;
+        d.port.clear();
+        EXPECT_EQ(direct(drDOS, {QStringLiteral("abc")}), path == lpt.path() ? kNormal + "\x0F" "abc\r\n" : QByteArray(""))
+            << path.toStdString();
+        EXPECT_TRUE(d.port.texts().isEmpty()) << d.port.texts().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(TextPrint, SystemHeaderSwitchesPageSplittingOnAndAsksForTheTitle)
@@ -281,6 +392,55 @@ TEST_F(TextPrint, PrinterPagesRepeatTheHeaders)
     EXPECT_EQ(host.draws[17].text, QStringLiteral("duży"));
     EXPECT_EQ(host.draws[18].page, 3);  // "&W" starts a page without printing
     EXPECT_EQ(host.draws[18].size, 16);  // the density carries on
+}
+
+TEST_F(TextPrint, PrinterLinesAreNeverCutAtThePageEdge)
+{
+    druk->TypWydruku = drWINDOWS;
+    druk->MarL = 5;  // 100 units: 200 dots of the 2400
+    const QString wide = u'|' + QString(118, u'x') + u'|';  // 120 characters: twice what 8 points take
+    const QString medium = QString(50, u'm');
+    const auto fits = [&] {
+        for (const auto& dr : host.draws) {
+            EXPECT_EQ(dr.x, 200);
+            EXPECT_LE(dr.x + FakeCanvas::width(dr.text, dr.size), FakeCanvas::kWidth) << dr.text.toStdString();
+        }
+    };
+
+    // Printed from the preview, the text is known: one size for the whole printout, the
+    // densities keeping their proportions.
+    druk->Bufor = false;
+    druk->START(QStringLiteral("Zestawienie"), false, 0, 0, true);
+    for (const QString& l : {QStringLiteral("&Gkrótki"), wide, QStringLiteral("&N") + medium, QStringLiteral("&Gkoniec")})
+        druk->PISZ(l);
+    druk->STOP(false);
+    druk->DRUKUJ(druk->podglad());
+    ASSERT_EQ(host.draws.size(), 6);
+    fits();
+    const double g = host.draws[0].size;
+    EXPECT_LT(g, 4.5);
+    EXPECT_GT(g, 3.5);  // as large as lets 120 characters into 2200 dots
+    for (int i : {1, 2, 3, 5}) EXPECT_EQ(host.draws[i].size, g) << i;
+    EXPECT_DOUBLE_EQ(host.draws[4].size, g * 12 / 8);
+
+    // Straight to the printer the lines come one by one: the first that does not fit makes it
+    // and every later one smaller; what came before stays as it was.
+    host.draws.clear();
+    druk->Bufor = true;
+    druk->START(QStringLiteral("Zestawienie"), false, 0, 0, false);
+    for (const QString& l : {QStringLiteral("krótki"), wide, QStringLiteral("po nim")}) druk->PISZ(l);
+    druk->STOP(false);
+    ASSERT_EQ(host.draws.size(), 3);
+    fits();
+    EXPECT_EQ(host.draws[0].size, 8);
+    EXPECT_LT(host.draws[1].size, 4.5);
+    EXPECT_EQ(host.draws[2].size, host.draws[1].size);
+
+    // The next printout starts at full size again.
+    host.draws.clear();
+    direct(drWINDOWS, {QStringLiteral("krótki")});
+    ASSERT_EQ(host.draws.size(), 1);
+    EXPECT_EQ(host.draws[0].size, 8);
 }
 
 TEST_F(TextPrint, StoredSettingsLoadWithTheirRules)

@@ -8,6 +8,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace dromak;
@@ -118,38 +120,112 @@ TEST_F(Renumbering, NothingToDo)
     EXPECT_TRUE(d.progress.runs().isEmpty());
 }
 
-TEST_F(Renumbering, ListOfAThousand)
+TEST_F(Renumbering, EveryEntryIsNumberedHoweverMany)
 {
+    // January posted up to number 7; then 2,746 entries spread over February to December, written
+    // in no particular order of months or dates, several on each day.
     YearWriter w(d.path());
-    const qint64 g = w.vehicle(QStringLiteral("WA 1"), 1600);
+    const qint64 g = w.vehicle(QStringLiteral("WA 1"), 1600, {1});
+    w.trip(g, 7, QStringLiteral("01"), QStringLiteral("2019.01.31"));
+    struct Written {
+        int month, day, lp;
+    };
+    QList<Written> written;
+    constexpr int n = 2746;
     {
         StoreSession s;
         Table t(s, QStringLiteral("TRASA"));
         t.setFileName(d.yearTable(QStringLiteral("TRASA")));
         t.open();
         Transaction tx(t);
-        for (int i = 0; i < 1002; ++i) {
+        for (int i = 0; i < n; ++i) {
+            const Written e{12 - i % 11, 28 - (i / 11) % 28, 5000 + i};
             t.append();
             t.field(QStringLiteral("GAUTO")).setInt(g);
-            t.field(QStringLiteral("LP")).setInt(5000 + i);
-            t.field(QStringLiteral("MC")).setAsString(QStringLiteral("03"));
-            t.field(QStringLiteral("DATA")).setAsString(QStringLiteral("2019.03.01"));
-            t.field(QStringLiteral("OPIS1")).setAsString(trasa(5000 + i));
+            t.field(QStringLiteral("LP")).setInt(e.lp);
+            t.field(QStringLiteral("MC")).setAsString(QStringLiteral("%1").arg(e.month, 2, 10, QLatin1Char('0')));
+            t.field(QStringLiteral("DATA")).setAsString(
+                QStringLiteral("2019.%1.%2").arg(e.month, 2, 10, QLatin1Char('0')).arg(e.day, 2, 10, QLatin1Char('0')));
+            t.field(QStringLiteral("OPIS1")).setAsString(trasa(e.lp));
             t.post();
+            written.append(e);
         }
         tx.commit();
     }
     TDANE& dane = d.dane();
+    dane.context().state.WybranyMiesiac = QStringLiteral("04");
+    miesiace::zastosujFiltr(dane);
     Przenumeruj(dane, Rejestr::Trasy);
-    ASSERT_EQ(d.port.log().size(), 2);
-    EXPECT_EQ(d.port.log()[0].message.text,
-              QStringLiteral("Przekroczona tablica do przenumerowania.\nProszę zaksięgować miesiące poprzednie."));
-    const auto n = numbers(dane.NTRASA);
-    EXPECT_EQ(n.value(trasa(5000)), 1);
-    EXPECT_EQ(n.value(trasa(5998)), 999);
-    EXPECT_EQ(n.value(trasa(6001)), 1000);  // the last one took the 1000th place
-    EXPECT_EQ(n.value(trasa(5999)), 5999);
-    EXPECT_EQ(n.value(trasa(6000)), 6000);
+
+    // Month by month, by date, entries of one day in the order they were written.
+    std::stable_sort(written.begin(), written.end(), [](const Written& a, const Written& b) {
+        return std::pair(a.month, a.day) < std::pair(b.month, b.day);
+    });
+    const auto now = numbers(dane.NTRASA);
+    ASSERT_EQ(now.size(), n + 1);
+    EXPECT_EQ(now.value(trasa(7)), 7);
+    for (qsizetype k = 0; k < written.size(); ++k) {
+        ASSERT_EQ(now.value(trasa(written[k].lp)), 8 + k) << written[k].lp;
+    }
+    EXPECT_TRUE(d.port.log().isEmpty()) << d.port.texts().join(u'\n').toStdString();
+    const auto& runs = d.progress.runs();
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_EQ(runs.last().title, QStringLiteral("Zapis nowej numeracji"));
+    EXPECT_EQ(runs.last().maximum, n);
+    EXPECT_EQ(runs.last().steps, n);
+    EXPECT_TRUE(runs.last().stopped);
+}
+
+// A store failure in the middle of a renumbering leaves every number as it was and the second
+// cursor as numbering needs it: the next new entry takes the vehicle's highest number + 1.
+TEST_F(Renumbering, AFailedRunLeavesNumbersAndTheSecondCursorAsTheyWere)
+{
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"the date index gone from the file",
+         "DROP INDEX IF EXISTS \"TRASA$Dinx\"; DELETE FROM dromak_indexes WHERE name = 'Dinx';",
+         "Tabela NTRASA nie ma indeksu Dinx."},
+        {"a write refused half-way",
+         "CREATE TRIGGER odmowa BEFORE UPDATE OF LP ON TRASA WHEN NEW.LP = 4 "
+         "BEGIN SELECT RAISE(ABORT, 'zapis odrzucony'); END;",
+         "Błąd zapisu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataDir dir;
+        YearWriter w(dir.path());
+        const qint64 g = w.vehicle(QStringLiteral("WA 1"), 1600, {1});
+        // The highest number is in March; April, the selected month, holds lower ones.
+        for (const Entry& e : QList<Entry>{{1, "01", "2019.01.02"}, {2, "01", "2019.01.03"}, {40, "03", "2019.03.20"},
+                                           {30, "03", "2019.03.05"}, {9, "04", "2019.04.02"}, {8, "04", "2019.04.01"}})
+            w.trip(g, e.lp, QString::fromLatin1(e.mc), QString::fromLatin1(e.data));
+        dromak::testing::runSql(dir.yearTable(QStringLiteral("TRASA")), QString::fromUtf8(c.sql));
+        TDANE& dane = dir.dane();
+        SessionState& s = dane.context().state;
+        s.WybranyMiesiac = QStringLiteral("04");
+        miesiace::zastosujFiltr(dane);
+        const auto before = numbers(dane.NTRASA);
+        dir.port.clear();
+
+        Przenumeruj(dane, Rejestr::Trasy);
+        ASSERT_EQ(dir.port.log().size(), 1) << dir.port.texts().join(u'\n').toStdString();
+        EXPECT_EQ(dir.port.texts().constFirst(), QString::fromUtf8(c.message));
+        EXPECT_EQ(s.WybranyMiesiac, QStringLiteral("04"));
+        EXPECT_TRUE(dir.progress.runs().isEmpty() || dir.progress.runs().last().stopped);
+        Table& second = dane.NTRASA;
+        EXPECT_EQ(second.indexName(), QString());
+        EXPECT_FALSE(second.filtered());
+        EXPECT_EQ(second.state(), Table::State::Browse);
+        EXPECT_EQ(numbers(second), before);
+
+        dir.port.clear();
+        ASSERT_TRUE(rejestr::nowy(dane, Rejestr::Trasy)) << dir.port.texts().join(u'\n').toStdString();
+        EXPECT_EQ(dane.TTRASA.field(QStringLiteral("LP")).asInt(), 41);
+        dane.TTRASA.cancel();
+    }
 }
 
 TEST_F(Renumbering, RecalculationByTheCurrentRate)
