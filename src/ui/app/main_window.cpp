@@ -252,7 +252,7 @@ QWidget* TWEXF::buildVehicleStrip()
     m_vehicles->setColumns({kolumna(QStringLiteral("PNR")), kolumna(QStringLiteral("NAZ1"), {}, 200),
                             kolumna(QStringLiteral("MARKA"), {}, 200)});
     m_vehicles->setTable(&m_dane.TAUTO);
-    m_vehicles->setFixedHeight(m_vehicles->fontMetrics().height() + 10);
+    m_vehicles->setSingleRow(true);
     connect(m_vehicles, &DataGrid::rowDoubleClicked, this, &TWEXF::Opispojazdu1Click);
     layout->addWidget(m_vehicles, 1);
 
