@@ -486,6 +486,57 @@ TEST_F(EntryWindowsTest, NewCostIsTypedAndSaved)
     EXPECT_EQ(stored(dane->NKOSZTY, 5, "MC"), QStringLiteral("04"));
 }
 
+// An impossible date or a number beyond its bound typed in either window: the save is refused
+// with a message naming it, everything typed stays on screen, nothing is stored, and the
+// corrected entry goes in under the month of its date.
+TEST_F(EntryWindowsTest, SaveRefusesAnImpossibleDateOrAmountAndKeepsWhatWasTyped)
+{
+    struct Case {
+        void (TWEXF::*command)();
+        Table TDANE::*second;
+        int lp;
+        const char* field;
+        const char* typed;
+        const char* shown;
+        const char* says;
+    };
+    const Case cases[] = {
+        {&TWEXF::ToolButton1Click, &TDANE::NTRASA, 8, "DBEdit3", "20261345", "2026.13.45", "Data „2026.13.45” jest niepoprawna."},
+        {&TWEXF::ToolButton5Click, &TDANE::NKOSZTY, 5, "DBEdit3", "20190230", "2019.02.30", "Data „2019.02.30” jest niepoprawna."},
+        {&TWEXF::ToolButton1Click, &TDANE::NTRASA, 8, "DBEdit8", "100000", "100000", "Wartość pola LKM poza dopuszczalnym zakresem"},
+        {&TWEXF::ToolButton5Click, &TDANE::NKOSZTY, 5, "DBEdit7", "10000000", "10000000,00", "Wartość pola WARTOSC poza dopuszczalnym zakresem"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        d.port.clear();
+        WhenModal modal([&](QDialog* w) {
+            typeInto(editor(w, "DBEdit11") ? editor(w, "DBEdit11") : editor(w, "DBEdit8"), QStringLiteral("nocleg"));
+            typeInto(editor(w, c.field), QString::fromLatin1(c.typed));
+            clickSave(w);
+            ASSERT_EQ(d.port.log().size(), 1);
+            EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
+            EXPECT_TRUE(d.port.texts()[0].startsWith(QString::fromUtf8(c.says))) << d.port.texts()[0].toStdString();
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(text(w, c.field), QString::fromLatin1(c.shown));
+            EXPECT_EQ(text(w, editor(w, "DBEdit11") ? "DBEdit11" : "DBEdit8"), QStringLiteral("nocleg"));
+            EXPECT_EQ(stored(dane->*c.second, c.lp, "LP"), QStringLiteral("<none>"));
+            // Corrected, it is stored.
+            typeInto(editor(w, "DBEdit3"), QStringLiteral("20190430"));
+            if (QByteArray(c.field) != "DBEdit3") typeInto(editor(w, c.field), QStringLiteral("10"));
+            clickSave(w);
+            EXPECT_EQ(d.port.log().size(), 1);
+        });
+        (window.get()->*c.command)();
+        ASSERT_NE(modal.seen(), nullptr);
+        EXPECT_EQ(stored(dane->*c.second, c.lp, "DATA"), QStringLiteral("2019.04.30"));
+        EXPECT_EQ(stored(dane->*c.second, c.lp, "MC"), QStringLiteral("04"));
+        EXPECT_EQ(stored(dane->*c.second, c.lp, "UWAGI1"), QStringLiteral("nocleg"));
+        (dane->*c.second).refresh();
+        ASSERT_TRUE((dane->*c.second).locate(QStringLiteral("LP"), qint64(c.lp), false));
+        (dane->*c.second).remove();
+    }
+}
+
 TEST_F(EntryWindowsTest, NewEntryClosesTheOpenEditWindowFirst)
 {
     window->ToolButton3Click();
