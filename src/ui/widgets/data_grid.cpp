@@ -344,6 +344,10 @@ DataGrid::DataGrid(QWidget* parent)
             [this](const QModelIndex& current) {
                 if (d->syncing || !d->open() || !current.isValid()) return;
                 if (current.row() == d->table->viewCurrentRow()) return;
+                if (d->leaveCheck && d->table->editing() && !d->leaveCheck()) {
+                    syncCurrentRow(); // back on the record that stays in editing
+                    return;
+                }
                 try {
                     d->table->moveToViewRow(current.row());
                 } catch (const StoreError& e) {
@@ -644,6 +648,11 @@ void DataGrid::setTitleClick(std::function<void(int column)> callback)
 void DataGrid::setCellCheck(CellCheck check)
 {
     d->cellCheck = std::move(check);
+}
+
+void DataGrid::setLeaveCheck(std::function<bool()> check)
+{
+    d->leaveCheck = std::move(check);
 }
 
 QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex& index,

@@ -86,6 +86,9 @@ public:
     // nothing lets it in.
     using CellCheck = std::function<QString(int column, const QString& text)>;
     void setCellCheck(CellCheck check);
+    // Asked before the grid moves the cursor off a record being edited: false keeps it there
+    // (the window has told the user why), true lets the move go on.
+    void setLeaveCheck(std::function<bool()> check);
 
     // One painted cell of the title row: a column's title, or the header shared by a group of
     // adjacent columns (column = its first column), in the header's coordinates.

@@ -33,6 +33,7 @@ struct DataGrid::Private {
     CellColor cellColor;
     std::function<void(int)> titleClick;
     CellCheck cellCheck;
+    std::function<bool()> leaveCheck;
     int rowCount = 0;       // rows the model has announced
     bool syncing = false;   // the grid is being moved to the table's record
     bool remapping = false; // the selection is being rebuilt from bookmarks

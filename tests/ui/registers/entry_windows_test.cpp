@@ -537,6 +537,39 @@ TEST_F(EntryWindowsTest, SaveRefusesAnImpossibleDateOrAmountAndKeepsWhatWasTyped
     }
 }
 
+// The edit window stays open beside the main window: moving to another trip in the grid saves
+// the one being edited under the same checks, and one they refuse keeps the grid on it.
+TEST_F(EntryWindowsTest, MovingInTheGridDoesNotStoreARefusedEntry)
+{
+    selectMonth(13);
+    auto* grid = window->findChild<DataGrid*>(QStringLiteral("DBTRASA"));
+    Table& t = dane->TTRASA;
+    ASSERT_TRUE(t.locate(QStringLiteral("LP"), qint64(3), false));
+    window->ToolButton3Click();
+    QWidget* w = window->tripEntryWindow();
+    ASSERT_TRUE(w && w->isVisible());
+    typeInto(editor(w, "DBEdit3"), QStringLiteral("20261345"));
+    ASSERT_TRUE(t.editing());
+    const int row = t.viewCurrentRow();
+    const int other = row == 0 ? 1 : 0;
+    grid->setCurrentIndex(grid->model()->index(other, 0));
+    ASSERT_EQ(d.port.log().size(), 1);
+    EXPECT_TRUE(d.port.texts()[0].startsWith(QStringLiteral("Data „2026.13.45” jest niepoprawna.")));
+    EXPECT_TRUE(t.editing());
+    EXPECT_EQ(t.viewCurrentRow(), row);
+    EXPECT_EQ(grid->currentIndex().row(), row);
+    EXPECT_EQ(text(w, "DBEdit3"), QStringLiteral("2026.13.45"));
+    EXPECT_EQ(stored(dane->NTRASA, 3, "MC"), QStringLiteral("04"));
+    // Corrected, the move saves it and goes on.
+    typeInto(editor(w, "DBEdit3"), QStringLiteral("20190405"));
+    grid->setCurrentIndex(grid->model()->index(other, 0));
+    EXPECT_FALSE(t.editing());
+    EXPECT_EQ(t.viewCurrentRow(), other);
+    EXPECT_EQ(stored(dane->NTRASA, 3, "DATA"), QStringLiteral("2019.04.05"));
+    EXPECT_EQ(d.port.log().size(), 1);
+    w->close();
+}
+
 TEST_F(EntryWindowsTest, NewEntryClosesTheOpenEditWindowFirst)
 {
     window->ToolButton3Click();
