@@ -7,6 +7,7 @@
 #include "core/app/data_module.h"
 #include "core/app/month_state.h"
 #include "core/app/utils.h"
+#include "core/registers/entry_bounds.h"
 #include "core/registers/register_commands.h"
 #include "core/store/store_error.h"
 #include "core/store/table.h"
@@ -79,6 +80,13 @@ int addEntry(Invocation& inv, Rejestr r)
         number = wartosc::liczba(ws, a.value(numberOption), trips ? QStringLiteral("Liczba kilometrów")
                                                                   : QStringLiteral("Wartość"));
         if (!number) return kod::Odmowa;
+        // A cost is checked as it is stored, to the grosz.
+        if (!trips) number = Zaokraglij2(*number);
+        const QString outside = checkEntryBounds(trips ? QStringLiteral("LKM") : QStringLiteral("WARTOSC"), *number);
+        if (!outside.isEmpty()) {
+            ws.error(outside);
+            return kod::Odmowa;
+        }
     }
     if (!ws.selectVehicle(a.value(QStringLiteral("--pojazd")))) return kod::Odmowa;
 
@@ -106,7 +114,7 @@ int addEntry(Invocation& inv, Rejestr r)
             if (trips)
                 view.field(QStringLiteral("LKM")).setDouble(*number);
             else
-                view.field(QStringLiteral("WARTOSC")).setDouble(Zaokraglij2(*number));
+                view.field(QStringLiteral("WARTOSC")).setDouble(*number);
         }
     } catch (const StoreError& e) {
         view.cancel();

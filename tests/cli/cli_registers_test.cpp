@@ -173,11 +173,11 @@ TEST_F(CliEntries, CostTakesMonthFromItsDateAndItsOwnNumbering)
     EXPECT_EQ(field(first, QStringLiteral("OPIS1")), QStringLiteral("Paliwo"));
     EXPECT_EQ(field(first, QStringLiteral("WARTOSC")), QStringLiteral("123,46"));
     const CliRun second = w.run(QStringLiteral("koszt-dodaj"), cost(QStringLiteral("DUZY"), QStringLiteral("2019.11.30"),
-                                                                    QStringLiteral("-5.5")));
+                                                                    QStringLiteral("5.5")));
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(field(second, QStringLiteral("LP")), QStringLiteral("2"));
     EXPECT_EQ(field(second, QStringLiteral("MC")), QStringLiteral("11"));
-    EXPECT_EQ(field(second, QStringLiteral("WARTOSC")), QStringLiteral("-5,50"));
+    EXPECT_EQ(field(second, QStringLiteral("WARTOSC")), QStringLiteral("5,50"));
 }
 
 TEST(CliPostedMonths, NoEntryGoesIntoAPostedMonth)

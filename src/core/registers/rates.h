@@ -12,4 +12,8 @@ class Table;
 // (or no capacity) STAWKA1, above STAWKA2. The cursor is left on the row used.
 [[nodiscard]] double stawkaNaDzien(Table& stawki, const QString& data, qint64 pojemnosc);
 
+// Why the current row of the rate table may not start on the date: no day of the calendar, or
+// another row starts on it already (the key holds one row a day). Empty when it may.
+[[nodiscard]] QString bladDatyStawki(const Table& stawki, const QString& data);
+
 } // namespace dromak

@@ -252,7 +252,7 @@ QWidget* TWEXF::buildVehicleStrip()
     m_vehicles->setColumns({kolumna(QStringLiteral("PNR")), kolumna(QStringLiteral("NAZ1"), {}, 200),
                             kolumna(QStringLiteral("MARKA"), {}, 200)});
     m_vehicles->setTable(&m_dane.TAUTO);
-    m_vehicles->setFixedHeight(m_vehicles->fontMetrics().height() + 10);
+    m_vehicles->setSingleRow(true);
     connect(m_vehicles, &DataGrid::rowDoubleClicked, this, &TWEXF::Opispojazdu1Click);
     layout->addWidget(m_vehicles, 1);
 
@@ -337,6 +337,8 @@ void TWEXF::buildRegisterGrids(QWidget* host)
     m_trips->setTable(&m_dane.TTRASA);
     m_trips->setCellColor([this](int row, int, bool hl) { return DBTRASAPaintColumnCell(row, hl); });
     m_trips->setTitleClick([this](int c) { DBTRASATitleClick(c); });
+    // An entry being edited leaves the grid only through the save of its window.
+    m_trips->setLeaveCheck([this] { return rejestr::zapisz(m_dane, Rejestr::Trasy); });
     m_trips->setFixedWidth(630);
     connect(m_trips, &DataGrid::rowDoubleClicked, this, &TWEXF::ToolButton3Click);
     m_trips->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -363,6 +365,7 @@ void TWEXF::buildRegisterGrids(QWidget* host)
     m_costs->setTable(&m_dane.TKOSZTY);
     m_costs->setCellColor([this](int row, int, bool hl) { return DBKOSZTYPaintColumnCell(row, hl); });
     m_costs->setTitleClick([this](int c) { DBKOSZTYTitleClick(c); });
+    m_costs->setLeaveCheck([this] { return rejestr::zapisz(m_dane, Rejestr::Koszty); });
     connect(m_costs, &DataGrid::rowDoubleClicked, this, &TWEXF::ToolButton6Click);
     m_costs->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pkoszty = buildGridMenu(QStringLiteral("PKOSZTY"), 2);

@@ -85,8 +85,12 @@ FillInWindow::FillInWindow(AppContext& context, Dokument dokument, QWidget* pare
         auto* warning = new QLabel(QStringLiteral("za długi – na wydruku zostanie obcięty"), page);
         warning->setObjectName(QStringLiteral("Uwaga%1").arg(n));
         warning->setStyleSheet(QStringLiteral("color: #b00000;"));
+        // The warning's line is kept while it is hidden: the fields must not move under the
+        // mouse while the user types, or the next click lands in another field.
+        QSizePolicy keep = warning->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        warning->setSizePolicy(keep);
         warning->setVisible(false);
-        // The warning under its field, taking no room while hidden.
         grid->addWidget(caption, 2 * i, 0);
         grid->addWidget(edit, 2 * i, 1);
         grid->addWidget(warning, 2 * i + 1, 1);

@@ -2,8 +2,12 @@
 
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
-#include "core/store/store_routines.h"
+#include "core/app/ports.h"
+#include "core/registers/rates.h"
+#include "core/store/store_error.h"
+#include "core/store/table.h"
 #include "ui/app/columns.h"
+#include "ui/widgets/field_text.h"
 #include "ui/widgets/record_navigator.h"
 
 #include <QHBoxLayout>
@@ -38,6 +42,10 @@ TWEXF5::TWEXF5(AppContext& context, QWidget* parent)
                       kolumna(QStringLiteral("STAWKA1"), QStringLiteral("do 900 cm3"), 85, group),
                       kolumna(QStringLiteral("STAWKA2"), QStringLiteral("powyżej 900 cm3"), 85, group)});
     grid->setTable(&t);
+    // A date is checked as it is typed: a day of the calendar, and one row a day.
+    grid->setCellCheck([&t](int column, const QString& text) {
+        return column == 0 ? bladDatyStawki(t, text) : QString();
+    });
 
     auto* nav = new RecordNavigator(this);
     nav->setObjectName(QStringLiteral("DBNavigator1"));
@@ -52,15 +60,34 @@ TWEXF5::TWEXF5(AppContext& context, QWidget* parent)
     setFixedSize(320, 360);
 }
 
-void TWEXF5::ZAPISZClick()
+bool TWEXF5::zapisz()
 {
     Table& t = m_context.DANE().TSTAWKA;
-    if (t.editing()) ZapiszRekord(t, m_context.messages);
+    if (!t.isOpen() || !t.editing()) return true;
+    // Refused, the row stays on screen as typed, to be corrected or given up with "Przerwij".
+    const QString refused = bladDatyStawki(t, t.field(QStringLiteral("DATA")).asString());
+    if (!refused.isEmpty()) {
+        m_context.messages.show(MessageKind::Error, refused);
+        return false;
+    }
+    try {
+        t.post();
+        t.flushBuffers();
+    } catch (const StoreError& e) {
+        showStoreError(&m_context.messages, this, e);
+        return false;
+    }
+    return true;
 }
 
-void TWEXF5::FormClose()
+void TWEXF5::ZAPISZClick()
 {
-    ZAPISZClick();
+    (void)zapisz();
+}
+
+bool TWEXF5::FormCloseQuery()
+{
+    return zapisz();
 }
 
 } // namespace dromak::ui

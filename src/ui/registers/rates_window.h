@@ -17,9 +17,12 @@ public:
     void ZAPISZClick();
 
 protected:
-    void FormClose() override;
+    // Closing saves the row being typed; a row that cannot be saved keeps the window open.
+    bool FormCloseQuery() override;
 
 private:
+    [[nodiscard]] bool zapisz();
+
     AppContext& m_context;
 };
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace dromak::ui {
@@ -80,6 +81,13 @@ public:
         try {
             if (index.row() != t.viewCurrentRow()) t.moveToViewRow(index.row());
             if (text == t.field(f).asString()) return true; // nothing changed: stay out of editing
+            if (m_d.cellCheck) {
+                if (const QString refused = m_d.cellCheck(index.column(), text); !refused.isEmpty()) {
+                    showError(m_d.port, m_d.q, refused);
+                    Q_EMIT dataChanged(index, index);
+                    return false;
+                }
+            }
             WymusEdycje(t);
             t.field(f).setAsString(text);
             return true;
@@ -158,7 +166,37 @@ public:
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor); line && m_d.open())
             prepareLineEdit(*line, *m_d.table, m_d.field(index.column()));
+        editor->setProperty(kColumn, index.column());
         return editor;
+    }
+
+    // A value the window refuses keeps its editor open with the text typed, to be corrected:
+    // Tab or Enter would otherwise take it into the next cell and the typing after it too.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* line = qobject_cast<QLineEdit*>(object);
+        if (line && m_refusing && event->type() == QEvent::FocusOut)
+            return true; // the message took the focus for a while
+        if (line && event->type() == QEvent::KeyPress) {
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (const QString refused = refusal(*line); !refused.isEmpty()) {
+                    m_refusing = true;
+                    showError(m_d.port, m_d.q, refused);
+                    m_refusing = false;
+                    line->setFocus();
+                    line->selectAll();
+                    return true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -171,7 +209,21 @@ public:
     }
 
 private:
+    static constexpr const char* kColumn = "gridColumn";
+
+    // Why the window will not take the editor's text into its cell; empty when it will.
+    [[nodiscard]] QString refusal(const QLineEdit& line) const
+    {
+        if (!m_d.cellCheck || !m_d.open()) return {};
+        const int column = line.property(kColumn).toInt();
+        const int f = m_d.field(column);
+        const QString text = lineEditValue(line);
+        if (f < 0 || text == m_d.table->field(f).asString()) return {};
+        return m_d.cellCheck(column, text);
+    }
+
     Private& m_d;
+    bool m_refusing = false;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -215,6 +267,13 @@ int DataGrid::Private::defaultWidth(int column) const
          columns[column].title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         width = qMax(width, tfm.horizontalAdvance(word) + 8);
     return width;
+}
+
+void DataGrid::Private::fitSingleRow()
+{
+    if (!singleRow) return;
+    const int titles = header->isVisible() ? header->sizeHint().height() : 0;
+    q->setFixedHeight(rows->defaultSectionSize() + titles + 2 * q->frameWidth());
 }
 
 void DataGrid::Private::applyWidths()
@@ -285,6 +344,10 @@ DataGrid::DataGrid(QWidget* parent)
             [this](const QModelIndex& current) {
                 if (d->syncing || !d->open() || !current.isValid()) return;
                 if (current.row() == d->table->viewCurrentRow()) return;
+                if (d->leaveCheck && d->table->editing() && !d->leaveCheck()) {
+                    syncCurrentRow(); // back on the record that stays in editing
+                    return;
+                }
                 try {
                     d->table->moveToViewRow(current.row());
                 } catch (const StoreError& e) {
@@ -385,7 +448,11 @@ void DataGrid::syncCurrentRow()
     const int row = d->table->viewCurrentRow();
     if (row < 0 || row >= d->rowCount || d->columns.isEmpty()) return;
     const QModelIndex current = currentIndex();
-    if (current.isValid() && current.row() == row) return;
+    if (current.isValid() && current.row() == row) {
+        // Whatever moved the rows (a reset, a new row), the strip shows the current one.
+        if (d->singleRow) scrollTo(current, QAbstractItemView::PositionAtTop);
+        return;
+    }
     int column = current.isValid() ? current.column() : 0;
     while (column < d->columns.size() - 1 && isColumnHidden(column))
         ++column;
@@ -393,7 +460,7 @@ void DataGrid::syncCurrentRow()
     d->syncing = true;
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
     d->syncing = false;
-    scrollTo(target);
+    scrollTo(target, d->singleRow ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
 }
 
 // Selected rows are kept as bookmarks; when the rows are read again they are found anew and
@@ -519,6 +586,16 @@ void DataGrid::setRowIndicator(bool visible)
     d->rows->setVisible(visible);
 }
 
+void DataGrid::setSingleRow(bool on)
+{
+    d->singleRow = on;
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    d->fitSingleRow();
+    syncCurrentRow();
+}
+
 void DataGrid::setStripeColor(const QColor& color)
 {
     d->stripe = color;
@@ -568,6 +645,16 @@ void DataGrid::setTitleClick(std::function<void(int column)> callback)
     d->titleClick = std::move(callback);
 }
 
+void DataGrid::setCellCheck(CellCheck check)
+{
+    d->cellCheck = std::move(check);
+}
+
+void DataGrid::setLeaveCheck(std::function<bool()> check)
+{
+    d->leaveCheck = std::move(check);
+}
+
 QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex& index,
                                                                const QEvent* event) const
 {
@@ -598,8 +685,16 @@ void DataGrid::changeEvent(QEvent* event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         d->rows->setDefaultSectionSize(gridRowHeight(fontMetrics()));
+        d->fitSingleRow();
         updateGeometries();
     }
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // The scroll range comes with the size: only now can a strip be put on its row for sure.
+    if (d->singleRow && currentIndex().isValid()) verticalScrollBar()->setValue(currentIndex().row());
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event)

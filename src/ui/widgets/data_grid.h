@@ -64,6 +64,9 @@ public:
     void setTitlesVisible(bool visible);
     // A narrow column at the left marking the current row.
     void setRowIndicator(bool visible);
+    // A strip exactly one row high that shows the current row and nothing of its neighbours, so
+    // a click anywhere on it lands on the row it shows.
+    void setSingleRow(bool on);
     void setStripeColor(const QColor& color);
     [[nodiscard]] QColor stripeColor() const;
     void setSelectedRowColor(const QColor& color);
@@ -78,6 +81,14 @@ public:
     void setCellColor(CellColor callback);
     // A click on a column title, with the grid column.
     void setTitleClick(std::function<void(int column)> callback);
+    // Asked before a typed value goes into a cell of the current row: a message refuses it
+    // (shown through the message port; the cell keeps its value, the row stays as typed so far),
+    // nothing lets it in.
+    using CellCheck = std::function<QString(int column, const QString& text)>;
+    void setCellCheck(CellCheck check);
+    // Asked before the grid moves the cursor off a record being edited: false keeps it there
+    // (the window has told the user why), true lets the move go on.
+    void setLeaveCheck(std::function<bool()> check);
 
     // One painted cell of the title row: a column's title, or the header shared by a group of
     // adjacent columns (column = its first column), in the header's coordinates.
@@ -98,6 +109,7 @@ protected:
                                                          const QEvent* event = nullptr) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void updateGeometries() override;
 
 private:
     void tableChanged();

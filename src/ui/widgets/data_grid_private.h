@@ -24,6 +24,7 @@ struct DataGrid::Private {
     bool editable = false;
     int titleLines = 1;
     bool rowIndicator = false;
+    bool singleRow = false;
     QColor stripe;
     QColor selectedRow;
     bool multiSelect = false;
@@ -31,6 +32,8 @@ struct DataGrid::Private {
     QSet<Bookmark> selected;
     CellColor cellColor;
     std::function<void(int)> titleClick;
+    CellCheck cellCheck;
+    std::function<bool()> leaveCheck;
     int rowCount = 0;       // rows the model has announced
     bool syncing = false;   // the grid is being moved to the table's record
     bool remapping = false; // the selection is being rebuilt from bookmarks
@@ -71,6 +74,7 @@ struct DataGrid::Private {
             fields << (table ? table->fieldIndex(c.field) : -1);
     }
     [[nodiscard]] int defaultWidth(int column) const;
+    void fitSingleRow();
     void applyWidths();
 };
 

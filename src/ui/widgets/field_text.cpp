@@ -131,16 +131,20 @@ QString lineEditValue(const QLineEdit& edit)
     return text == literals ? QString() : text;
 }
 
-void showStoreError(MessagePort* port, QWidget* parent, const StoreError& error)
+void showError(MessagePort* port, QWidget* parent, const QString& text)
 {
-    // An abandoned post has been dealt with by the table's own handler.
-    if (dynamic_cast<const PostAbandoned*>(&error)) return;
     if (port) {
-        port->show(MessageKind::Error, error.message());
+        port->show(MessageKind::Error, text);
         return;
     }
     MessageBoxPort boxes(parent);
-    boxes.show(MessageKind::Error, error.message());
+    boxes.show(MessageKind::Error, text);
+}
+
+void showStoreError(MessagePort* port, QWidget* parent, const StoreError& error)
+{
+    if (dynamic_cast<const PostAbandoned*>(&error)) return;
+    showError(port, parent, error.message());
 }
 
 } // namespace dromak::ui

@@ -28,7 +28,9 @@ void prepareLineEdit(QLineEdit& edit, const Table& table, int fieldIndex);
 // What a line edit holds for the field: a masked edit with nothing typed is empty.
 [[nodiscard]] QString lineEditValue(const QLineEdit& edit);
 
-// Shows an error of the tables to the user; without a port of its own a message box does.
+// Shows an error to the user; without a port of its own a message box does.
+void showError(MessagePort* port, QWidget* parent, const QString& text);
+// Shows an error of the tables the same way; an abandoned post was told by its own handler.
 void showStoreError(MessagePort* port, QWidget* parent, const StoreError& error);
 
 } // namespace dromak::ui

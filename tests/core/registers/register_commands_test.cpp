@@ -146,6 +146,69 @@ TEST_F(Registers, DuplicateNumberKeepsTheEntryInEditing)
     EXPECT_EQ(dane->NTRASA.recordCount(), 3);
 }
 
+// What an entry window types is stored only as a day of the calendar, a posting month 01 to 12
+// and numbers within their bounds; a refused entry stays in editing with all it holds.
+TEST_F(Registers, SaveRefusesImpossibleDatesMonthsAndAmounts)
+{
+    struct Case {
+        Rejestr r;
+        const char* field;
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Rejestr::Trasy, "DATA", "2026.13.45", "Data „2026.13.45” jest niepoprawna."},
+        {Rejestr::Koszty, "DATA", "2019.02.29", "Data „2019.02.29” jest niepoprawna."},
+        {Rejestr::Trasy, "DATA", "", "Brak daty wpisu."},
+        {Rejestr::Trasy, "MC", "13", "Miesiąc księgowania „13” jest niepoprawny."},
+        {Rejestr::Koszty, "MC", "00", "Miesiąc księgowania „00” jest niepoprawny."},
+        {Rejestr::Koszty, "MC", "4", "Miesiąc księgowania „4” jest niepoprawny."},
+        {Rejestr::Trasy, "LKM", "100000", "Wartość pola LKM poza dopuszczalnym zakresem"},
+        {Rejestr::Trasy, "LKM", "-1", "Wartość pola LKM poza dopuszczalnym zakresem"},
+        {Rejestr::Trasy, "STAWKA", "10000000", "Wartość pola STAWKA poza dopuszczalnym zakresem"},
+        {Rejestr::Koszty, "WARTOSC", "10000000", "Wartość pola WARTOSC poza dopuszczalnym zakresem"},
+        {Rejestr::Koszty, "WARTOSC", "-0,01", "Wartość pola WARTOSC poza dopuszczalnym zakresem"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        d.port.clear();
+        Table& view = rejestr::widok(*dane, c.r);
+        ASSERT_TRUE(rejestr::nowy(*dane, c.r));
+        const qint64 lp = view.field(kLP).asInt();
+        view.field(QStringLiteral("UWAGI1")).setAsString(QStringLiteral("nocleg"));
+        view.field(QString::fromLatin1(c.field)).setAsString(QString::fromUtf8(c.text));
+        EXPECT_FALSE(rejestr::zapisz(*dane, c.r));
+        ASSERT_EQ(d.port.log().size(), 1);
+        EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
+        EXPECT_TRUE(d.port.log()[0].message.text.startsWith(QString::fromUtf8(c.says)))
+            << d.port.log()[0].message.text.toStdString();
+        EXPECT_EQ(view.state(), Table::State::Insert);
+        EXPECT_EQ(f(view, "UWAGI1"), QStringLiteral("nocleg"));
+        Table& second = rejestr::drugi(*dane, c.r);
+        second.refresh();
+        EXPECT_FALSE(second.locate(kLP, lp, false));
+        // Closing and answering Yes keeps it too; the next new entry does not store it either.
+        d.port.script({Answer::Yes});
+        EXPECT_FALSE(rejestr::zamknij(*dane, c.r));
+        EXPECT_FALSE(rejestr::nowy(*dane, c.r));
+        EXPECT_EQ(view.state(), Table::State::Insert);
+        view.cancel();
+    }
+    // The bounds themselves are fine, and the corrected date goes in.
+    ASSERT_TRUE(rejestr::nowy(*dane, Rejestr::Trasy));
+    Table& t = dane->TTRASA;
+    t.field(QStringLiteral("DATA")).setAsString(QStringLiteral("2026.13.45"));
+    EXPECT_FALSE(rejestr::zapisz(*dane, Rejestr::Trasy));
+    t.field(QStringLiteral("DATA")).setAsString(QStringLiteral("2019.12.31"));
+    t.field(QStringLiteral("LKM")).setAsString(QStringLiteral("99999"));
+    const qint64 lp = t.field(kLP).asInt();
+    EXPECT_TRUE(rejestr::zapisz(*dane, Rejestr::Trasy));
+    dane->NTRASA.refresh();
+    ASSERT_TRUE(dane->NTRASA.locate(kLP, lp, false));
+    EXPECT_EQ(f(dane->NTRASA, "MC"), QStringLiteral("12"));
+    EXPECT_EQ(f(dane->NTRASA, "DATA"), QStringLiteral("2019.12.31"));
+}
+
 TEST_F(Registers, CopyOfATripKeepsItsDateRateAndValue)
 {
     Table& t = dane->TTRASA;

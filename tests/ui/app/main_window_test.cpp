@@ -6,13 +6,20 @@
 #include "ui/app/main_window.h"
 #include "ui/widgets/colour_button.h"
 #include "ui/widgets/data_grid.h"
+#include "ui/widgets/record_navigator.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +61,30 @@ protected:
         return out;
     }
     void click(int month) { window->M01Click(window->monthButton(month)); }
+    DataGrid* strip() { return window->findChild<DataGrid*>(QStringLiteral("DBGrid1")); }
+    // The vehicle the strip shows, or what else it shows at any height of its one row.
+    QStringList shownInStrip()
+    {
+        QStringList out;
+        DataGrid* g = strip();
+        for (int y = 0; y < g->viewport()->height(); ++y) {
+            const QModelIndex at = g->indexAt(QPoint(20, y));
+            const QString pnr = at.isValid() ? g->model()->index(at.row(), 0).data().toString() : QString();
+            if (!pnr.isEmpty() && !out.contains(pnr)) out << pnr;
+        }
+        return out;
+    }
+    QString currentPnr() { return dane->TAUTO.field(QStringLiteral("PNR")).asString(); }
+    // The trips grid lists only the current vehicle's trips.
+    bool tripsOfCurrentVehicle()
+    {
+        Table& t = dane->TTRASA;
+        const int gauto = t.fieldIndex(QStringLiteral("GAUTO"));
+        const qint64 current = dane->TAUTO.field(QStringLiteral("GAUTO")).asInt();
+        for (int r = 0; r < t.viewRowCount(); ++r)
+            if (std::get<qint64>(t.viewValue(r, gauto)) != current) return false;
+        return true;
+    }
     SessionState& state() { return dane->context().state; }
 
     DataDir d;
@@ -199,4 +230,67 @@ TEST_F(MainWindowTest, TripGridWidthButtons)
     EXPECT_EQ(grid->width(), window->width() - 420);
     window->SpeedButton1Click();
     EXPECT_EQ(grid->width(), 630);
+}
+
+TEST_F(MainWindowTest, StripShowsOnlyTheCurrentVehicleAndAClickStaysOnIt)
+{
+    click(13);
+    for (const QString& pnr : {QStringLiteral("WA 1"), QStringLiteral("WA 2")}) {
+        SCOPED_TRACE(pnr.toStdString());
+        ASSERT_TRUE(dane->TAUTO.locate(QStringLiteral("PNR"), pnr, false));
+        EXPECT_EQ(shownInStrip(), QStringList{pnr});
+        QWidget* rows = strip()->viewport();
+        for (int y = 0; y < rows->height(); ++y) {
+            QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, y));
+            EXPECT_EQ(currentPnr(), pnr) << "clicked at " << y;
+        }
+        EXPECT_EQ(shownInStrip(), QStringList{pnr});
+        EXPECT_TRUE(tripsOfCurrentVehicle());
+    }
+    // The navigator moves the strip with the registers.
+    window->findChild<RecordNavigator*>(QStringLiteral("DBNavigator1"))->click(RecordNavigator::Prior);
+    EXPECT_EQ(currentPnr(), QStringLiteral("WA 1"));
+    EXPECT_EQ(shownInStrip(), QStringList{QStringLiteral("WA 1")});
+    EXPECT_EQ(lps(dane->TTRASA).size(), 6);
+}
+
+TEST_F(MainWindowTest, VehicleAddedAndLeftWithEscapeKeepsStripAndRegistersTogether)
+{
+    click(13);
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "saved" : "dropped");
+        ASSERT_TRUE(dane->TAUTO.locate(QStringLiteral("PNR"), QStringLiteral("WA 2"), false));
+        bool seen = false;
+        std::function<void()> inside = [&] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!w) {
+                QTimer::singleShot(0, inside);
+                return;
+            }
+            seen = true;
+            w->findChild<RecordNavigator*>(QStringLiteral("DBNavigator1"))->click(RecordNavigator::Insert);
+            auto* pnr = w->findChild<QLineEdit*>(QStringLiteral("DBEdit7"));
+            pnr->setFocus();
+            QTest::keyClicks(pnr, QStringLiteral("KR 9"));
+            QTest::keyClick(pnr, Qt::Key_Return);
+            d.port.script({answer});
+            QTest::keyClick(pnr, Qt::Key_Escape);
+            if (w->isVisible()) {
+                ADD_FAILURE() << "Escape left the window open";
+                w->hide();
+            }
+        };
+        QTimer::singleShot(0, inside);
+        window->Opispojazdu1Click();
+        ASSERT_TRUE(seen);
+        QApplication::processEvents();
+        EXPECT_FALSE(dane->TAUTO.editing());
+        EXPECT_EQ(currentPnr(), answer == Answer::Yes ? QStringLiteral("KR 9") : QStringLiteral("WA 2"));
+        EXPECT_EQ(shownInStrip(), QStringList{currentPnr()});
+        EXPECT_TRUE(tripsOfCurrentVehicle());
+        // Clicking the strip now changes nothing either.
+        QTest::mouseClick(strip()->viewport(), Qt::LeftButton, {}, QPoint(20, 1));
+        EXPECT_EQ(shownInStrip(), QStringList{currentPnr()});
+        EXPECT_TRUE(tripsOfCurrentVehicle());
+    }
 }

@@ -263,3 +263,39 @@ TEST(FillInWindow, PrintingWithoutAPrinterSaysWhatToDo)
     EXPECT_EQ(d.port.log().front().message.kind, MessageKind::Warning);
     EXPECT_TRUE(d.port.texts().front().startsWith(QStringLiteral("Nie znaleziono drukarki.")));
 }
+
+// The user types into one field and clicks the next: the warning of a text too long for the
+// page must not push the fields below out from under the mouse.
+TEST(FillInWindow, FieldsStayInPlaceWhenTheTooLongWarningComes)
+{
+    DataDir d;
+    TDANE& dane = d.dane();
+    for (const bool contract : {false, true}) {
+        SCOPED_TRACE(contract ? "contract" : "declaration");
+        std::unique_ptr<QDialog> w;
+        if (contract)
+            w = std::make_unique<TWexD2>(dane.context());
+        else
+            w = std::make_unique<TWexd1>(dane.context());
+        w->show();
+        QApplication::processEvents();
+        auto places = [&] {
+            QList<QRect> out;
+            for (int n = 1; edit(w.get(), n); ++n)
+                out << QRect(edit(w.get(), n)->mapTo(w.get(), QPoint(0, 0)), edit(w.get(), n)->size());
+            return out;
+        };
+        const QList<QRect> before = places();
+        ASSERT_GE(before.size(), 9);
+        auto* warning = w->findChild<QLabel*>(QStringLiteral("Uwaga1"));
+        ASSERT_NE(warning, nullptr);
+        edit(w.get(), 1)->setText(QString(200, u'W'));
+        QApplication::processEvents();
+        ASSERT_FALSE(warning->isHidden());
+        EXPECT_EQ(places(), before);
+        edit(w.get(), 1)->clear();
+        QApplication::processEvents();
+        EXPECT_TRUE(warning->isHidden());
+        EXPECT_EQ(places(), before);
+    }
+}

@@ -486,6 +486,90 @@ TEST_F(EntryWindowsTest, NewCostIsTypedAndSaved)
     EXPECT_EQ(stored(dane->NKOSZTY, 5, "MC"), QStringLiteral("04"));
 }
 
+// An impossible date or a number beyond its bound typed in either window: the save is refused
+// with a message naming it, everything typed stays on screen, nothing is stored, and the
+// corrected entry goes in under the month of its date.
+TEST_F(EntryWindowsTest, SaveRefusesAnImpossibleDateOrAmountAndKeepsWhatWasTyped)
+{
+    struct Case {
+        void (TWEXF::*command)();
+        Table TDANE::*second;
+        int lp;
+        const char* field;
+        const char* typed;
+        const char* shown;
+        const char* says;
+    };
+    const Case cases[] = {
+        {&TWEXF::ToolButton1Click, &TDANE::NTRASA, 8, "DBEdit3", "20261345", "2026.13.45", "Data „2026.13.45” jest niepoprawna."},
+        {&TWEXF::ToolButton5Click, &TDANE::NKOSZTY, 5, "DBEdit3", "20190230", "2019.02.30", "Data „2019.02.30” jest niepoprawna."},
+        {&TWEXF::ToolButton1Click, &TDANE::NTRASA, 8, "DBEdit8", "100000", "100000", "Wartość pola LKM poza dopuszczalnym zakresem"},
+        {&TWEXF::ToolButton5Click, &TDANE::NKOSZTY, 5, "DBEdit7", "10000000", "10000000,00", "Wartość pola WARTOSC poza dopuszczalnym zakresem"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        d.port.clear();
+        WhenModal modal([&](QDialog* w) {
+            typeInto(editor(w, "DBEdit11") ? editor(w, "DBEdit11") : editor(w, "DBEdit8"), QStringLiteral("nocleg"));
+            typeInto(editor(w, c.field), QString::fromLatin1(c.typed));
+            clickSave(w);
+            ASSERT_EQ(d.port.log().size(), 1);
+            EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
+            EXPECT_TRUE(d.port.texts()[0].startsWith(QString::fromUtf8(c.says))) << d.port.texts()[0].toStdString();
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(text(w, c.field), QString::fromLatin1(c.shown));
+            EXPECT_EQ(text(w, editor(w, "DBEdit11") ? "DBEdit11" : "DBEdit8"), QStringLiteral("nocleg"));
+            EXPECT_EQ(stored(dane->*c.second, c.lp, "LP"), QStringLiteral("<none>"));
+            // Corrected, it is stored.
+            typeInto(editor(w, "DBEdit3"), QStringLiteral("20190430"));
+            if (QByteArray(c.field) != "DBEdit3") typeInto(editor(w, c.field), QStringLiteral("10"));
+            clickSave(w);
+            EXPECT_EQ(d.port.log().size(), 1);
+        });
+        (window.get()->*c.command)();
+        ASSERT_NE(modal.seen(), nullptr);
+        EXPECT_EQ(stored(dane->*c.second, c.lp, "DATA"), QStringLiteral("2019.04.30"));
+        EXPECT_EQ(stored(dane->*c.second, c.lp, "MC"), QStringLiteral("04"));
+        EXPECT_EQ(stored(dane->*c.second, c.lp, "UWAGI1"), QStringLiteral("nocleg"));
+        (dane->*c.second).refresh();
+        ASSERT_TRUE((dane->*c.second).locate(QStringLiteral("LP"), qint64(c.lp), false));
+        (dane->*c.second).remove();
+    }
+}
+
+// The edit window stays open beside the main window: moving to another trip in the grid saves
+// the one being edited under the same checks, and one they refuse keeps the grid on it.
+TEST_F(EntryWindowsTest, MovingInTheGridDoesNotStoreARefusedEntry)
+{
+    selectMonth(13);
+    auto* grid = window->findChild<DataGrid*>(QStringLiteral("DBTRASA"));
+    Table& t = dane->TTRASA;
+    ASSERT_TRUE(t.locate(QStringLiteral("LP"), qint64(3), false));
+    window->ToolButton3Click();
+    QWidget* w = window->tripEntryWindow();
+    ASSERT_TRUE(w && w->isVisible());
+    typeInto(editor(w, "DBEdit3"), QStringLiteral("20261345"));
+    ASSERT_TRUE(t.editing());
+    const int row = t.viewCurrentRow();
+    const int other = row == 0 ? 1 : 0;
+    grid->setCurrentIndex(grid->model()->index(other, 0));
+    ASSERT_EQ(d.port.log().size(), 1);
+    EXPECT_TRUE(d.port.texts()[0].startsWith(QStringLiteral("Data „2026.13.45” jest niepoprawna.")));
+    EXPECT_TRUE(t.editing());
+    EXPECT_EQ(t.viewCurrentRow(), row);
+    EXPECT_EQ(grid->currentIndex().row(), row);
+    EXPECT_EQ(text(w, "DBEdit3"), QStringLiteral("2026.13.45"));
+    EXPECT_EQ(stored(dane->NTRASA, 3, "MC"), QStringLiteral("04"));
+    // Corrected, the move saves it and goes on.
+    typeInto(editor(w, "DBEdit3"), QStringLiteral("20190405"));
+    grid->setCurrentIndex(grid->model()->index(other, 0));
+    EXPECT_FALSE(t.editing());
+    EXPECT_EQ(t.viewCurrentRow(), other);
+    EXPECT_EQ(stored(dane->NTRASA, 3, "DATA"), QStringLiteral("2019.04.05"));
+    EXPECT_EQ(d.port.log().size(), 1);
+    w->close();
+}
+
 TEST_F(EntryWindowsTest, NewEntryClosesTheOpenEditWindowFirst)
 {
     window->ToolButton3Click();

@@ -6,8 +6,11 @@
 #include "ui/registers/dictionary_windows.h"
 #include "ui/registers/rates_window.h"
 #include "ui/registers/vehicles_window.h"
+#include "ui/widgets/data_grid.h"
 #include "ui/widgets/db_edits.h"
+#include "ui/widgets/record_navigator.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -27,6 +30,21 @@ void typeInto(QLineEdit* e, const QString& text)
     e->selectAll();
     QTest::keyClicks(e, text);
     QTest::keyClick(e, Qt::Key_Return);
+}
+
+// Keys as the user types them into a window: each goes where the focus is at that moment (a grid
+// opens its cell editor on the first key and the rest go there).
+void typeKeys(QWidget* window, const QString& keys)
+{
+    for (const QChar c : keys)
+        QTest::keyClick(window->focusWidget(), c.toLatin1());
+}
+
+void key(QWidget* window, Qt::Key k)
+{
+    QTest::keyClick(window->focusWidget(), k);
+    // Enter hands a grid cell's text over from the event loop.
+    QApplication::processEvents();
 }
 
 class RegisterWindows : public ::testing::Test {
@@ -110,6 +128,128 @@ TEST_F(RegisterWindows, RatesAndDictionariesAreSavedOnClosing)
     EXPECT_EQ(again.TSTAWKA.recordCount(), 3);
     EXPECT_TRUE(again.TOPISTRASA.locate(QStringLiteral("OPIS"), QStringLiteral("kraków - tarnów"), true));
     EXPECT_EQ(again.TOPISTRASA.field(QStringLiteral("LKM")).asDouble(), 84.0);
+}
+
+TEST_F(RegisterWindows, RatesGridTakesOnlyARealDateAndOneRowADay)
+{
+    TWEXF5 w(dane->context());
+    w.show();
+    Table& t = dane->TSTAWKA;
+    const int official = t.recordCount();
+    auto* grid = w.findChild<DataGrid*>(QStringLiteral("XDBGrid1"));
+    grid->setFocus();
+    auto rateOn = [&](const char* date, const char* field) {
+        Table& s = dane->TSTAWKA;
+        return s.locate(QStringLiteral("DATA"), QString::fromLatin1(date), false)
+                   ? s.field(QString::fromLatin1(field)).asString()
+                   : QStringLiteral("<none>");
+    };
+
+    // A new row typed straight away: date, Tab, both rates, Enter.
+    key(&w, Qt::Key_Insert);
+    ASSERT_EQ(t.state(), Table::State::Insert);
+    typeKeys(&w, QStringLiteral("20261210"));
+    key(&w, Qt::Key_Tab);
+    typeKeys(&w, QStringLiteral("0,95"));
+    key(&w, Qt::Key_Tab);
+    typeKeys(&w, QStringLiteral("1,25"));
+    key(&w, Qt::Key_Return);
+    w.ZAPISZClick();
+    EXPECT_TRUE(d.port.log().isEmpty()) << d.port.texts().join(u'|').toStdString();
+    EXPECT_EQ(t.recordCount(), official + 1);
+    EXPECT_EQ(rateOn("2026.12.10", "STAWKA1"), QStringLiteral("0,95"));
+    EXPECT_EQ(rateOn("2026.12.10", "STAWKA2"), QStringLiteral("1,25"));
+
+    struct Case {
+        const char* typed;
+        const char* says;
+    };
+    const Case refused[] = {
+        {"0,95", "Data „095..” jest niepoprawna."},          // a rate typed into the date
+        {"20261345", "Data „2026.13.45” jest niepoprawna."},  // no such day
+        {"20261210", "Stawki od dnia 2026.12.10 już są w tabeli."},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.typed);
+        d.port.clear();
+        grid->setFocus();
+        key(&w, Qt::Key_Insert);
+        typeKeys(&w, QString::fromLatin1(c.typed));
+        auto* editor = qobject_cast<QLineEdit*>(w.focusWidget());
+        ASSERT_NE(editor, nullptr);
+        const QString typed = editor->text();
+        key(&w, Qt::Key_Tab);
+        ASSERT_EQ(d.port.log().size(), 1);
+        EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
+        EXPECT_TRUE(d.port.texts()[0].startsWith(QString::fromUtf8(c.says))) << d.port.texts()[0].toStdString();
+        // The editor stays on the date with what was typed, to be corrected.
+        EXPECT_EQ(w.focusWidget(), editor);
+        EXPECT_EQ(editor->text(), typed);
+        EXPECT_EQ(grid->currentIndex().column(), 0);
+        EXPECT_EQ(t.state(), Table::State::Insert);
+        key(&w, Qt::Key_Escape);
+        key(&w, Qt::Key_Escape);
+        EXPECT_FALSE(t.editing());
+    }
+    EXPECT_EQ(t.recordCount(), official + 1);
+    EXPECT_EQ(rateOn("2026.12.10", "STAWKA1"), QStringLiteral("0,95"));
+
+    // A row that reaches the window's save or its closing with a date taken: the message names
+    // the date, the row stays as typed and the window open.
+    for (const bool closing : {false, true}) {
+        d.port.clear();
+        t.insert();
+        t.field(QStringLiteral("DATA")).setAsString(QStringLiteral("2026.12.10"));
+        t.field(QStringLiteral("STAWKA1")).setAsString(QStringLiteral("2"));
+        if (closing)
+            w.close();
+        else
+            w.ZAPISZClick();
+        ASSERT_EQ(d.port.log().size(), 1);
+        EXPECT_TRUE(d.port.texts()[0].startsWith(QStringLiteral("Stawki od dnia 2026.12.10 już są w tabeli.")));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(t.state(), Table::State::Insert);
+        EXPECT_EQ(t.field(QStringLiteral("STAWKA1")).asString(), QStringLiteral("2"));
+        // Corrected, it goes in.
+        t.field(QStringLiteral("DATA")).setAsString(closing ? QStringLiteral("2026.12.12") : QStringLiteral("2026.12.11"));
+        if (closing)
+            w.close();
+        else
+            w.ZAPISZClick();
+        EXPECT_FALSE(t.editing());
+        EXPECT_EQ(d.port.log().size(), 1);
+    }
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(t.recordCount(), official + 3);
+}
+
+// The grids of the dictionaries take no more than their fields hold, as the entry windows do.
+TEST_F(RegisterWindows, DictionaryGridsLimitTypingToTheFieldsSize)
+{
+    struct Case {
+        int window;
+        int column;
+        int size;
+    };
+    for (const Case c : {Case{6, 0, 50}, Case{6, 1, 30}, Case{7, 0, 30}, Case{8, 0, 50}}) {
+        SCOPED_TRACE(c.window * 10 + c.column);
+        std::unique_ptr<DictionaryWindow> w;
+        if (c.window == 6) w = std::make_unique<TWEXF6>(dane->context());
+        if (c.window == 7) w = std::make_unique<TWEXF7>(dane->context());
+        if (c.window == 8) w = std::make_unique<TWEXF8>(dane->context());
+        w->show();
+        auto* grid = w->findChild<DataGrid*>(QStringLiteral("DBGrid1"));
+        grid->setFocus();
+        key(w.get(), Qt::Key_Insert);
+        grid->setCurrentIndex(grid->model()->index(grid->currentIndex().row(), c.column));
+        typeKeys(w.get(), QString(c.size + 10, u'x'));
+        auto* editor = qobject_cast<QLineEdit*>(w->focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QString(c.size, u'x'));
+        key(w.get(), Qt::Key_Return);
+        EXPECT_EQ(grid->model()->index(grid->currentIndex().row(), c.column).data().toString(), QString(c.size, u'x'));
+        key(w.get(), Qt::Key_Escape);
+    }
 }
 
 TEST(DatePickerWindow, PicksDatePlusDays)
