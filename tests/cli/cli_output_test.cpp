@@ -69,11 +69,15 @@ CliRun runLimited(const CliWorkDir& w, qint64 limit, const QString& command, con
     p.setStandardInputFile(QProcess::nullDevice());
     p.setChildProcessModifier([limit] {
         std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit r{rlim_t(limit), rlim_t(limit)};
+        const struct rlimit r {
+            rlim_t(limit), rlim_t(limit)
+        };
         setrlimit(RLIMIT_FSIZE, &r);
     });
     p.start(QStringLiteral(DROMAK_TEST_BIN_DIR "/dromak-cli"),
-            QStringList{command, QStringLiteral("--dir"), w.path(), QStringLiteral("--rok"), QStringLiteral("2019")} + args);
+            QStringList{command, QStringLiteral("--dir"), w.path(), QStringLiteral("--rok"),
+                        QStringLiteral("2019")} +
+                args);
     CliRun r;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
         ADD_FAILURE() << "dromak-cli did not finish: " << command.toStdString();
@@ -94,19 +98,28 @@ protected:
         YearWriter y(w.path());
         gauto = y.vehicle(QStringLiteral("WA 1"));
         for (int lp = 1; lp <= 9; ++lp)
-            y.trip(gauto, lp, QStringLiteral("03"), QStringLiteral("2019.03.%1").arg(lp, 2, 10, QLatin1Char('0')));
-        const CliRun r = w.run(QStringLiteral("ksieguj"), {QStringLiteral("--wszystkie"), QStringLiteral("--miesiac"),
-                                                          QStringLiteral("03")});
+            y.trip(gauto, lp, QStringLiteral("03"),
+                   QStringLiteral("2019.03.%1").arg(lp, 2, 10, QLatin1Char('0')));
+        const CliRun r =
+            w.run(QStringLiteral("ksieguj"),
+                  {QStringLiteral("--wszystkie"), QStringLiteral("--miesiac"), QStringLiteral("03")});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
     QStringList print(const QString& pdf) const
     {
-        return {QStringLiteral("ewidencja"), QStringLiteral("--pojazd"), QStringLiteral("WA 1"),
-                QStringLiteral("--miesiac"), QStringLiteral("03"), QStringLiteral("--pdf"), pdf};
+        return {QStringLiteral("ewidencja"),
+                QStringLiteral("--pojazd"),
+                QStringLiteral("WA 1"),
+                QStringLiteral("--miesiac"),
+                QStringLiteral("03"),
+                QStringLiteral("--pdf"),
+                pdf};
     }
     QStringList summary(const QString& file, const QStringList& more = {}) const
     {
-        return QStringList{QStringLiteral("--pojazd"), QStringLiteral("WA 1"), QStringLiteral("--plik"), file} + more;
+        return QStringList{QStringLiteral("--pojazd"), QStringLiteral("WA 1"), QStringLiteral("--plik"),
+                           file} +
+               more;
     }
     // A twin of /dev/full inside the test's folder where one may be made, /dev/full itself
     // otherwise: a regression must not replace the machine's device.
@@ -142,8 +155,8 @@ TEST_F(CliOutput, NeverReplacesTheProgramsTablesHoweverTheFileIsNamed)
         {drukuj, print(w.path() + QStringLiteral("2019/marzec.pdf")), "leży w katalogu roku"},
         {drukuj, print(w.path() + QStringLiteral("FIRMA.DB-journal")), "należy do tabel programu"},
         {drukuj,
-         {QStringLiteral("ewidencja"), QStringLiteral("--wszystkie"), QStringLiteral("--miesiac"), QStringLiteral("03"),
-          QStringLiteral("--pdf"), w.path() + QStringLiteral("ARCHIWUM/marzec.pdf")},
+         {QStringLiteral("ewidencja"), QStringLiteral("--wszystkie"), QStringLiteral("--miesiac"),
+          QStringLiteral("03"), QStringLiteral("--pdf"), w.path() + QStringLiteral("ARCHIWUM/marzec.pdf")},
          "leży w katalogu archiwum"},
         {summary_, summary(w.yearTable(QStringLiteral("SUMA"))), "leży w katalogu roku"},
         {summary_, summary(link), "leży w katalogu roku"},
@@ -167,8 +180,8 @@ TEST_F(CliOutput, AFullDiskIsAnErrorAndTheDeviceStaysADevice)
 {
     const QString full = fullDevice();
     const auto before = w.snapshot();
-    for (const auto& [command, args] :
-         {std::pair{QStringLiteral("zestawienie"), summary(full)}, std::pair{QStringLiteral("drukuj"), print(full)}}) {
+    for (const auto& [command, args] : {std::pair{QStringLiteral("zestawienie"), summary(full)},
+                                        std::pair{QStringLiteral("drukuj"), print(full)}}) {
         const CliRun r = w.run(command, args);
         EXPECT_EQ(r.exitCode, 1) << command.toStdString() << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("brak miejsca na dysku"))) << r.err.toStdString();
@@ -203,9 +216,11 @@ TEST_F(CliOutput, ADiskFullAtTheLastBytesLeavesTheOldFileAsItWas)
     EXPECT_TRUE(printed.err.contains(QStringLiteral("Nie można zapisać pliku"))) << printed.err.toStdString();
     EXPECT_EQ(fileBytes(pdf), QByteArray("poprzedni PDF"));
     // The Windows-1250 text the engine writes first fits; its UTF-8 copy does not.
-    const CliRun listed = runLimited(w, textSize - 1, QStringLiteral("zestawienie"), summary(text, {QStringLiteral("--utf8")}));
+    const CliRun listed =
+        runLimited(w, textSize - 1, QStringLiteral("zestawienie"), summary(text, {QStringLiteral("--utf8")}));
     EXPECT_EQ(listed.exitCode, 1) << listed.err.toStdString();
-    EXPECT_TRUE(listed.err.contains(QStringLiteral("plik przekroczyłby dopuszczalny rozmiar"))) << listed.err.toStdString();
+    EXPECT_TRUE(listed.err.contains(QStringLiteral("plik przekroczyłby dopuszczalny rozmiar")))
+        << listed.err.toStdString();
     EXPECT_EQ(fileBytes(text), QByteArray("poprzednie zestawienie"));
 
     EXPECT_EQ(w.snapshot(), before);
@@ -221,7 +236,8 @@ TEST_F(CliOutput, APageNumberThatCannotBeStoredIsAnError)
     const QString pdf = out.filePath(QStringLiteral("marzec.pdf"));
     const CliRun r = w.run(QStringLiteral("drukuj"), print(pdf));
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Numer ostatniej strony (2) nie został zapisany w zestawieniu miesiąca 03")))
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("Numer ostatniej strony (2) nie został zapisany w zestawieniu miesiąca 03")))
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("brak wiersza"))) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo(pdf).size() > 0);
@@ -251,30 +267,35 @@ TEST_F(CliOutput, AnUnexpectedErrorEndsTheCommandWithAMessageNotTheTool)
     const auto before = w.snapshot();
     const QString kr = QStringLiteral("KR 2");
     const QList<std::pair<QString, QStringList>> runs{
-        {QStringLiteral("eksport"), {QStringLiteral("--pojazd"), kr, QStringLiteral("--plik"), out.filePath(QStringLiteral("e.txt"))}},
-        {QStringLiteral("trasa-dodaj"), {QStringLiteral("--pojazd"), kr, QStringLiteral("--data"), QStringLiteral("2019.03.02")}},
-        {QStringLiteral("ksieguj"), {QStringLiteral("--pojazd"), kr, QStringLiteral("--miesiac"), QStringLiteral("03")}},
+        {QStringLiteral("eksport"),
+         {QStringLiteral("--pojazd"), kr, QStringLiteral("--plik"), out.filePath(QStringLiteral("e.txt"))}},
+        {QStringLiteral("trasa-dodaj"),
+         {QStringLiteral("--pojazd"), kr, QStringLiteral("--data"), QStringLiteral("2019.03.02")}},
+        {QStringLiteral("ksieguj"),
+         {QStringLiteral("--pojazd"), kr, QStringLiteral("--miesiac"), QStringLiteral("03")}},
     };
     for (const auto& [command, args] : runs) {
-        const CliRun r = w.run(command, args);  // a crash fails inside
+        const CliRun r = w.run(command, args); // a crash fails inside
         EXPECT_EQ(r.exitCode, 1) << command.toStdString() << ": " << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("dromak-cli %1: polecenie przerwane przez nieoczekiwany błąd").arg(command)))
+        EXPECT_TRUE(r.err.contains(
+            QStringLiteral("dromak-cli %1: polecenie przerwane przez nieoczekiwany błąd").arg(command)))
             << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("TRASA"))) << r.err.toStdString();
     }
     EXPECT_EQ(w.snapshot(), before);
     EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("e.txt"))));
     // The vehicle whose trips can be read goes on as before.
-    const CliRun ok = w.run(QStringLiteral("trasa-dodaj"), {QStringLiteral("--pojazd"), QStringLiteral("WA 1"),
-                                                           QStringLiteral("--data"), QStringLiteral("2019.04.02")});
+    const CliRun ok =
+        w.run(QStringLiteral("trasa-dodaj"), {QStringLiteral("--pojazd"), QStringLiteral("WA 1"),
+                                              QStringLiteral("--data"), QStringLiteral("2019.04.02")});
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
 }
 
 TEST(CliQtOptions, TextsThatLookLikeQtOptionsStayTexts)
 {
     CliWorkDir w;
-    ASSERT_EQ(w.run(QStringLiteral("pojazd-dodaj"), {QStringLiteral("--pnr"), QStringLiteral("WA 1"), QStringLiteral("--poj"),
-                                                     QStringLiteral("1200")})
+    ASSERT_EQ(w.run(QStringLiteral("pojazd-dodaj"), {QStringLiteral("--pnr"), QStringLiteral("WA 1"),
+                                                     QStringLiteral("--poj"), QStringLiteral("1200")})
                   .exitCode,
               0);
     struct Case {
@@ -282,16 +303,22 @@ TEST(CliQtOptions, TextsThatLookLikeQtOptionsStayTexts)
         const char* opis;
         const char* km;
     } const cases[] = {
-        {{QStringLiteral("--opis"), QStringLiteral("-platform"), QStringLiteral("--km"), QStringLiteral("1")}, "-platform", "1"},
-        {{QStringLiteral("--opis"), QStringLiteral("-reverse"), QStringLiteral("--km"), QStringLiteral("2")}, "-reverse", "2"},
-        {{QStringLiteral("--km"), QStringLiteral("3"), QStringLiteral("--opis"), QStringLiteral("-qwindowgeometry"),
-          QStringLiteral("--cel"), QStringLiteral("-style")},
-         "-qwindowgeometry", "3"},
+        {{QStringLiteral("--opis"), QStringLiteral("-platform"), QStringLiteral("--km"), QStringLiteral("1")},
+         "-platform",
+         "1"},
+        {{QStringLiteral("--opis"), QStringLiteral("-reverse"), QStringLiteral("--km"), QStringLiteral("2")},
+         "-reverse",
+         "2"},
+        {{QStringLiteral("--km"), QStringLiteral("3"), QStringLiteral("--opis"),
+          QStringLiteral("-qwindowgeometry"), QStringLiteral("--cel"), QStringLiteral("-style")},
+         "-qwindowgeometry",
+         "3"},
     };
     for (const Case& c : cases) {
-        const CliRun r = w.run(QStringLiteral("trasa-dodaj"), QStringList{QStringLiteral("--pojazd"), QStringLiteral("WA 1"),
-                                                                          QStringLiteral("--data"), QStringLiteral("2019.03.02")} +
-                                                                  c.args);
+        const CliRun r = w.run(QStringLiteral("trasa-dodaj"),
+                               QStringList{QStringLiteral("--pojazd"), QStringLiteral("WA 1"),
+                                           QStringLiteral("--data"), QStringLiteral("2019.03.02")} +
+                                   c.args);
         ASSERT_EQ(r.exitCode, 0) << c.opis << ": " << r.err.toStdString();
         const QList<QStringList> lines = dromak::testing::tsv(r.out);
         ASSERT_EQ(lines.size(), 2) << r.out.toStdString();

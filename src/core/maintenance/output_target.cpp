@@ -40,17 +40,27 @@ bool plikProgramu(const QString& name)
 QString bladSystemu(int err)
 {
     switch (err) {
-    case ENOSPC: return QStringLiteral("brak miejsca na dysku");
-    case EDQUOT: return QStringLiteral("wyczerpany przydział miejsca na dysku");
-    case EFBIG: return QStringLiteral("plik przekroczyłby dopuszczalny rozmiar");
+    case ENOSPC:
+        return QStringLiteral("brak miejsca na dysku");
+    case EDQUOT:
+        return QStringLiteral("wyczerpany przydział miejsca na dysku");
+    case EFBIG:
+        return QStringLiteral("plik przekroczyłby dopuszczalny rozmiar");
     case EACCES:
-    case EPERM: return QStringLiteral("brak prawa zapisu");
-    case EROFS: return QStringLiteral("dysk jest tylko do odczytu");
-    case ENOENT: return QStringLiteral("katalog nie istnieje");
-    case ENOTDIR: return QStringLiteral("część ścieżki nie jest katalogiem");
-    case EISDIR: return QStringLiteral("to jest katalog");
-    case EIO: return QStringLiteral("błąd wejścia-wyjścia urządzenia");
-    default: return QStringLiteral("błąd systemu: ") + QString::fromLocal8Bit(std::strerror(err));
+    case EPERM:
+        return QStringLiteral("brak prawa zapisu");
+    case EROFS:
+        return QStringLiteral("dysk jest tylko do odczytu");
+    case ENOENT:
+        return QStringLiteral("katalog nie istnieje");
+    case ENOTDIR:
+        return QStringLiteral("część ścieżki nie jest katalogiem");
+    case EISDIR:
+        return QStringLiteral("to jest katalog");
+    case EIO:
+        return QStringLiteral("błąd wejścia-wyjścia urządzenia");
+    default:
+        return QStringLiteral("błąd systemu: ") + QString::fromLocal8Bit(std::strerror(err));
     }
 }
 
@@ -81,7 +91,8 @@ bool writeAll(int fd, const QByteArray& bytes, int* err)
 QString followLinks(const QString& path)
 {
     QFileInfo info(path);
-    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
+    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
     return info.absoluteFilePath();
 }
 
@@ -142,15 +153,17 @@ QString odmowaPlikuWyjsciowego(const SessionState& session, const QString& plik)
     // year and the archive copies.
     const QString archive = rozwiazanaSciezka(data + QStringLiteral("/ARCHIWUM"));
     if (inside(target, archive))
-        return QStringLiteral("Plik %1 leży w katalogu archiwum %2 – wydruk ani eksport nie może tam trafić.\n"
-                              "Wybierz inny katalog.")
+        return QStringLiteral(
+                   "Plik %1 leży w katalogu archiwum %2 – wydruk ani eksport nie może tam trafić.\n"
+                   "Wybierz inny katalog.")
             .arg(shown, QDir::toNativeSeparators(archive));
     for (const QFileInfo& e : QDir(data).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString dirName = e.fileName();
         if (!dirName.startsWith(u'1') && !dirName.startsWith(u'2') && dirName != u"BAZA") continue;
         const QString dir = rozwiazanaSciezka(e.absoluteFilePath());
         if (!inside(target, dir)) continue;
-        const QString what = dirName == u"BAZA" ? QStringLiteral("katalogu BAZA") : QStringLiteral("katalogu roku");
+        const QString what =
+            dirName == u"BAZA" ? QStringLiteral("katalogu BAZA") : QStringLiteral("katalogu roku");
         return QStringLiteral("Plik %1 leży w %2 %3 z tabelami programu – wydruk ani eksport nie może tam "
                               "trafić.\nWybierz inny katalog.")
             .arg(shown, what, QDir::toNativeSeparators(dir));

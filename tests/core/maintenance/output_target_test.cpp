@@ -40,9 +40,9 @@ protected:
         root = m_dir.path() + u'/';
         s.workingDir = root + QStringLiteral("praca/");
         s.KatalogDanych = root + QStringLiteral("dane/");
-        for (const char* f : {"praca/WEX.DB", "dane/FIRMA.DB", "dane/FIRMA.STR", "dane/2019/AUTO/TRASA.DB",
-                              "dane/2026/AUTO/SUMA.DB", "dane/BAZA/AUTO/AUTO.DB", "dane/ARCHIWUM/FIRMA.DB",
-                              "inne/TRASA.DB"})
+        for (const char* f :
+             {"praca/WEX.DB", "dane/FIRMA.DB", "dane/FIRMA.STR", "dane/2019/AUTO/TRASA.DB",
+              "dane/2026/AUTO/SUMA.DB", "dane/BAZA/AUTO/AUTO.DB", "dane/ARCHIWUM/FIRMA.DB", "inne/TRASA.DB"})
             put(root + QString::fromLatin1(f), "tabela");
     }
 
@@ -53,14 +53,16 @@ protected:
 
 TEST_F(OutputTarget, RefusesTheProgramsDataHoweverNamed)
 {
-    ASSERT_TRUE(QFile::link(root + QStringLiteral("dane/2019/AUTO/TRASA.DB"), root + QStringLiteral("link.pdf")));
-    ASSERT_TRUE(QFile::link(root + QStringLiteral("dane/2019/AUTO/NOWY.pdf"), root + QStringLiteral("wiszacy.pdf")));
+    ASSERT_TRUE(
+        QFile::link(root + QStringLiteral("dane/2019/AUTO/TRASA.DB"), root + QStringLiteral("link.pdf")));
+    ASSERT_TRUE(
+        QFile::link(root + QStringLiteral("dane/2019/AUTO/NOWY.pdf"), root + QStringLiteral("wiszacy.pdf")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("dane"), root + QStringLiteral("skrot")));
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(root + QStringLiteral("inne")));
     struct Case {
         const char* path;
-        const char* says;  // the start of the refusal; empty when the file may be written
+        const char* says; // the start of the refusal; empty when the file may be written
     } const cases[] = {
         {"dane/FIRMA.DB", "należy do tabel programu"},
         {"dane/FIRMA.STR", "należy do tabel programu"},

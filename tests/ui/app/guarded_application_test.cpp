@@ -25,7 +25,8 @@ public:
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::User)
-            throw StoreError(engine_code::Corrupt, QStringLiteral("Odczyt tabeli TRASA\ndatabase disk image is malformed"));
+            throw StoreError(engine_code::Corrupt,
+                             QStringLiteral("Odczyt tabeli TRASA\ndatabase disk image is malformed"));
         return QObject::event(e);
     }
 };
@@ -53,9 +54,10 @@ TEST(GuardedApplication, AnExceptionInAnEventHandlerIsShownAndTheProgramGoesOn)
     ASSERT_EQ(d.port.log().size(), 1);
     EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
     EXPECT_EQ(d.port.log()[0].message.text,
-              QStringLiteral("Wystąpił nieoczekiwany błąd:\nOdczyt tabeli TRASA\ndatabase disk image is malformed\n\n"
-                             "Ostatnia czynność nie została dokończona. Dane zapisane wcześniej pozostają bez zmian; "
-                             "program działa dalej."));
+              QStringLiteral(
+                  "Wystąpił nieoczekiwany błąd:\nOdczyt tabeli TRASA\ndatabase disk image is malformed\n\n"
+                  "Ostatnia czynność nie została dokończona. Dane zapisane wcześniej pozostają bez zmian; "
+                  "program działa dalej."));
     EXPECT_TRUE(later);
 
     // A button whose handler throws: the click is lost, the window and the loop stay.
