@@ -23,7 +23,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <span>
 
@@ -96,8 +95,8 @@ int zestawienie(Invocation& inv)
         if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
             std::fflush(stdout) == 0)
             return kod::Ok;
-        ws.error(QStringLiteral("Nie można zapisać zestawienia na standardowe wyjście: ") +
-                 QString::fromLocal8Bit(std::strerror(errno)));
+        ws.error(QStringLiteral("Nie można zapisać zestawienia na standardowe wyjście: ") + bladZapisu(errno) +
+                 u'.');
         return kod::Odmowa;
     }
     const QString file = a.value(QStringLiteral("--plik"));

@@ -190,6 +190,19 @@ TEST_F(CliOutput, AFullDiskIsAnErrorAndTheDeviceStaysADevice)
         ASSERT_EQ(::stat(QFile::encodeName(full).constData(), &st), 0);
         EXPECT_TRUE(S_ISCHR(st.st_mode)) << command.toStdString();
     }
+    // Standard output on a full device says so too.
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(full);
+    p.start(QStringLiteral(DROMAK_TEST_BIN_DIR "/dromak-cli"),
+            QStringList{QStringLiteral("zestawienie"), QStringLiteral("--dir"), w.path(),
+                        QStringLiteral("--rok"), QStringLiteral("2019"), QStringLiteral("--pojazd"),
+                        QStringLiteral("WA 1")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
+                    .contains(QStringLiteral(
+                        "Nie można zapisać zestawienia na standardowe wyjście: brak miejsca na dysku")));
     // No page number is stored for a document that was not written.
     EXPECT_EQ(w.snapshot(), before);
     EXPECT_EQ(stored(w, gauto, QStringLiteral("03"), QStringLiteral("ILSTR")), QString());

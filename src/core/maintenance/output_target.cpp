@@ -17,27 +17,7 @@
 
 namespace dromak {
 
-namespace {
-
-bool inside(const QString& path, const QString& dir)
-{
-    return path == dir || path.startsWith(dir + u'/');
-}
-
-// The files of the table engine: tables, their structure files, SQLite's companions (a journal
-// is how an interrupted write gets undone, losing it loses data) and the archive's table files.
-bool plikProgramu(const QString& name)
-{
-    if (plikTabeli(name)) return true;
-    for (const char* tail : {"-journal", "-wal", "-shm"})
-        if (name.endsWith(QLatin1String(tail), Qt::CaseInsensitive)) return true;
-    const QString ext = QFileInfo(name).suffix();
-    for (const char* known : {"DB", "PX", "MB", "STR"})
-        if (ext.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
-    return name.compare(QStringLiteral("ImpExp.txt"), Qt::CaseInsensitive) == 0;
-}
-
-QString bladSystemu(int err)
+QString bladZapisu(int err)
 {
     switch (err) {
     case ENOSPC:
@@ -62,6 +42,26 @@ QString bladSystemu(int err)
     default:
         return QStringLiteral("błąd systemu: ") + QString::fromLocal8Bit(std::strerror(err));
     }
+}
+
+namespace {
+
+bool inside(const QString& path, const QString& dir)
+{
+    return path == dir || path.startsWith(dir + u'/');
+}
+
+// The files of the table engine: tables, their structure files, SQLite's companions (a journal
+// is how an interrupted write gets undone, losing it loses data) and the archive's table files.
+bool plikProgramu(const QString& name)
+{
+    if (plikTabeli(name)) return true;
+    for (const char* tail : {"-journal", "-wal", "-shm"})
+        if (name.endsWith(QLatin1String(tail), Qt::CaseInsensitive)) return true;
+    const QString ext = QFileInfo(name).suffix();
+    for (const char* known : {"DB", "PX", "MB", "STR"})
+        if (ext.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
+    return name.compare(QStringLiteral("ImpExp.txt"), Qt::CaseInsensitive) == 0;
 }
 
 bool writeAll(int fd, const QByteArray& bytes, int* err)
@@ -98,7 +98,7 @@ QString followLinks(const QString& path)
 
 bool fail(QString* blad, int err)
 {
-    if (blad) *blad = bladSystemu(err);
+    if (blad) *blad = bladZapisu(err);
     return false;
 }
 
