@@ -223,8 +223,8 @@ TEST_F(CliOutput, ADiskFullAtTheLastBytesLeavesTheOldFileAsItWas)
     putFile(text, "poprzednie zestawienie");
     const auto before = w.snapshot();
 
-    // One byte short: everything but the end gets written.
-    const CliRun printed = runLimited(w, pdfSize - 1, QStringLiteral("drukuj"), print(pdf));
+    // Short of its last bytes (a margin for the time stamp): everything but the end gets written.
+    const CliRun printed = runLimited(w, pdfSize - 100, QStringLiteral("drukuj"), print(pdf));
     EXPECT_EQ(printed.exitCode, 1) << printed.err.toStdString();
     EXPECT_TRUE(printed.err.contains(QStringLiteral("Nie można zapisać pliku"))) << printed.err.toStdString();
     EXPECT_EQ(fileBytes(pdf), QByteArray("poprzedni PDF"));
