@@ -27,7 +27,7 @@ public:
 int main(int argc, char** argv)
 {
     dromak::UstawLokalizacje();
-    QApplication app(argc, argv);
+    dromak::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(DROMAK_VERSION));
     // Qt's own dialogs (files, printers, preview) in Polish like the rest of the program.
     QTranslator qtPolski;

@@ -1,8 +1,11 @@
 #include "cli/command_table.h"
 
 #include "cli/terminal.h"
+#include "core/store/store_error.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
 namespace dromak::cli {
 
@@ -72,6 +75,14 @@ int usageError(const QString& what, const Command* c = nullptr)
         err(QStringLiteral("dromak-cli: %1\nPomoc: dromak-cli --help\n").arg(what));
     }
     return kod::Argumenty;
+}
+
+int interrupted(const Command& c, const QString& why)
+{
+    err(QStringLiteral("dromak-cli %1: polecenie przerwane przez nieoczekiwany błąd:\n%2\n"
+                       "Dane zapisane przed błędem pozostają w tabelach; zmiany niedokończone zostały wycofane.\n")
+            .arg(c.name, why));
+    return kod::Odmowa;
 }
 
 const Command* findCommand(const QString& name)
@@ -157,7 +168,19 @@ int runTool(const QStringList& arguments)
     if (!problem.isEmpty()) return usageError(problem, command);
     Terminal terminal;
     Invocation invocation{parsed, terminal};
-    return command->run(invocation);
+    // Whatever goes wrong inside a command ends it with a message, never the program with a
+    // crash: what the command left in its tables is committed or rolled back by then.
+    try {
+        return command->run(invocation);
+    } catch (const StoreError& e) {
+        return interrupted(*command, e.message());
+    } catch (const std::bad_alloc&) {
+        return interrupted(*command, QStringLiteral("brak pamięci"));
+    } catch (const std::exception& e) {
+        return interrupted(*command, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return interrupted(*command, QStringLiteral("nieznany błąd"));
+    }
 }
 
 } // namespace dromak::cli

@@ -6,6 +6,7 @@
 #include "core/app/data_module.h"
 #include "core/app/month_state.h"
 #include "core/maintenance/export_import.h"
+#include "core/maintenance/output_target.h"
 #include "core/store/table.h"
 
 #include <QFile>
@@ -33,6 +34,10 @@ int eksport(Invocation& inv)
     ws.context().state.WybranyMiesiac = month;
     miesiace::zastosujFiltr(dane);
     const QString file = a.value(QStringLiteral("--plik"));
+    if (const QString why = odmowaPlikuWyjsciowego(ws.context().state, file); !why.isEmpty()) {
+        ws.error(why);
+        return kod::Odmowa;
+    }
     QString blad;
     if (!impexp::eksportuj(dane.TTRASA, impexp::wiersze(dane.TTRASA, true), file, &blad)) {
         ws.error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(file, wartosc::dlaczegoNieZapisano(file, blad)));

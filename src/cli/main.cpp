@@ -4,6 +4,7 @@
 #include "core/app/locale.h"
 
 #include <QGuiApplication>
+#include <QStringList>
 
 namespace {
 
@@ -25,6 +26,11 @@ int main(int argc, char** argv)
     // Documents are painted without a display; nothing of the tool ever shows a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     g_qtMessages = qInstallMessageHandler(qtMessage);
-    QGuiApplication app(argc, argv);
-    return dromak::cli::runTool(QCoreApplication::arguments().mid(1));
+    // The arguments are the tool's alone: Qt would take its own options (-platform, -reverse, ...)
+    // out of them, even where they are the text of an option such as --opis. Decoded as Qt would.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    return dromak::cli::runTool(arguments);
 }

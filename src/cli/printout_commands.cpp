@@ -8,6 +8,7 @@
 #include "core/app/clock.h"
 #include "core/app/data_module.h"
 #include "core/app/utils.h"
+#include "core/maintenance/output_target.h"
 #include "core/posting/summary.h"
 #include "core/print/text_print.h"
 #include "core/store/table.h"
@@ -18,9 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <span>
@@ -32,10 +33,21 @@ namespace {
 // The whole file or nothing: an existing file stays as it was when writing fails.
 bool writeFile(Workspace& ws, const QString& path, const QByteArray& bytes)
 {
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
-    ws.error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, wartosc::dlaczegoNieZapisano(path, f.errorString())));
+    QString blad;
+    if (zapiszPlikWyjsciowy(path, bytes, &blad)) return true;
+    ws.error(QStringLiteral("Nie można zapisać pliku %1: %2.").arg(path, wartosc::dlaczegoNieZapisano(path, blad)));
     return false;
+}
+
+// Every file a command is about to write, checked before the first of them is written.
+bool allowedTargets(Workspace& ws, const QStringList& files)
+{
+    for (const QString& file : files)
+        if (const QString why = odmowaPlikuWyjsciowego(ws.context().state, file); !why.isEmpty()) {
+            ws.error(why + QStringLiteral("\nNic nie zapisano."));
+            return false;
+        }
+    return true;
 }
 
 int zestawienie(Invocation& inv)
@@ -45,6 +57,8 @@ int zestawienie(Invocation& inv)
     if (!ws.open()) return kod::Odmowa;
     TDANE& dane = ws.dane();
     if (!ws.require({&dane.TAUTO, &dane.TSUMA})) return kod::Odmowa;
+    if (a.has(QStringLiteral("--plik")) && !allowedTargets(ws, {a.value(QStringLiteral("--plik"))}))
+        return kod::Odmowa;
     if (!ws.selectVehicle(a.value(QStringLiteral("--pojazd")))) return kod::Odmowa;
     dane.TSUMA.refresh();
     if (dane.TSUMA.isEmpty()) {
@@ -78,8 +92,12 @@ int zestawienie(Invocation& inv)
     QByteArray bytes = written.readAll();
     if (a.has(QStringLiteral("--utf8"))) bytes = zCp1250(bytes).toUtf8();
     if (!a.has(QStringLiteral("--plik"))) {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        return std::fflush(stdout) == 0 ? kod::Ok : kod::Odmowa;
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+            std::fflush(stdout) == 0)
+            return kod::Ok;
+        ws.error(QStringLiteral("Nie można zapisać zestawienia na standardowe wyjście: ") + bladZapisu(errno) +
+                 u'.');
+        return kod::Odmowa;
     }
     const QString file = a.value(QStringLiteral("--plik"));
     if (!writeFile(ws, file, bytes)) return kod::Odmowa;
@@ -190,6 +208,7 @@ int drukuj(Invocation& inv)
         }
         files << file;
     }
+    if (!allowedTargets(ws, files)) return kod::Odmowa;
 
     if (many) inv.terminal.startBar(QStringLiteral("Wydruk do PDF"), int(vehicles->size()));
     int result = kod::Ok;
@@ -211,6 +230,12 @@ int drukuj(Invocation& inv)
                               .arg(w.strony)
                               .arg(w.pierwszaStrona)
                               .arg(w.ostatniaStrona));
+        if (!w.bladNumeracji.isEmpty()) {
+            ws.error(w.bladNumeracji + QStringLiteral("\nPlik został zapisany; powtórz wydruk, gdy tabela będzie "
+                                                      "znów zapisywalna."));
+            result = kod::Odmowa;
+            break;
+        }
         if (!w.zapisano)
             ws.messages().show(MessageKind::Warning,
                                QStringLiteral("Numer ostatniej strony pojazdu %1 nie został zapisany: brak wiersza "
@@ -235,7 +260,8 @@ QList<Command> printoutCommands()
         "skierowany przez moduł wydruku do pliku „Bez wycinania”: dwa puste wiersze w miejscu\n"
         "nagłówka, tabela z ramkami, na końcu wiersz „Tervalo - Koniec wydruku”. Wiersze kończą się\n"
         "CR LF; polskie litery w kodowaniu Windows-1250, z --utf8 w UTF-8. Bez --plik tabela trafia\n"
-        "na standardowe wyjście; istniejący plik zostaje zastąpiony dopiero gotowym tekstem.");
+        "na standardowe wyjście; istniejący plik zostaje zastąpiony dopiero gotowym tekstem.\n"
+        "Plik nie może być tabelą programu ani leżeć w katalogu roku, BAZA lub ARCHIWUM.");
     summary.options = {
         {QStringLiteral("--pojazd"), QStringLiteral("PNR"), QStringLiteral("numer rejestracyjny pojazdu"), true},
         {QStringLiteral("--plik"), QStringLiteral("F"), QStringLiteral("plik do zapisania (domyślnie standardowe wyjście)")},
@@ -260,7 +286,8 @@ QList<Command> printoutCommands()
             "zapisany w zestawieniu miesiąca – dopiero po zapisaniu pliku. Istniejący plik zostaje\n"
             "zastąpiony. Z --wszystkie powstaje jeden plik na pojazd: do nazwy F przed „.pdf”\n"
             "dochodzi podkreślenie i numer rejestracyjny (same litery i cyfry), np. --pdf marzec.pdf\n"
-            "daje marzec_WA12345.pdf; gdy F nie kończy się na „.pdf”, końcówka zostaje dodana.");
+            "daje marzec_WA12345.pdf; gdy F nie kończy się na „.pdf”, końcówka zostaje dodana.\n"
+            "Plik nie może być tabelą programu ani leżeć w katalogu roku, BAZA lub ARCHIWUM.");
     print.options = {
         {QStringLiteral("--pojazd"), QStringLiteral("PNR"), QStringLiteral("numer rejestracyjny pojazdu")},
         {QStringLiteral("--wszystkie"), QString(), QStringLiteral("wszystkie pojazdy roku, plik na pojazd")},

@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
 #include "core/app/ports.h"
+#include "core/maintenance/output_target.h"
 #include "report/document_reports.h"
 #include "report/report_painter.h"
 #include "report/report_preview.h"
@@ -18,6 +19,10 @@ WynikWydruku DrukujStroneTytulowaDoPdf(const SessionState& session, const QStrin
     WynikWydruku w;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         w.blad = QStringLiteral("Wydruk do pliku PDF wymaga dostępu do czcionek (QGuiApplication).");
+        return w;
+    }
+    if (const QString why = odmowaPlikuWyjsciowego(session, pdf); !why.isEmpty()) {
+        w.blad = why;
         return w;
     }
     TabelePojazdu tabele(session, pnr);
@@ -47,14 +52,14 @@ void DrukujStroneTytulowa(AppContext& context, QWidget* parent, const Presenter&
     if (presenter)
         presenter(layout, d.nazwaPliku());
     else
-        showReport(layout, context.messages, parent, d.nazwaPliku());
+        showReport(layout, context, parent, d.nazwaPliku());
 }
 
-void showPreview(const Layout& layout, MessagePort& messages, QWidget* parent, const QString& suggestedFileName)
+void showPreview(const Layout& layout, AppContext& context, QWidget* parent, const QString& suggestedFileName)
 {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, layout);
-    ReportPreview preview(layout, printer, messages, parent);
+    ReportPreview preview(layout, printer, context.messages, context.state, parent);
     preview.setSuggestedFileName(suggestedFileName);
     preview.exec();
 }

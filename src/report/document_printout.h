@@ -31,7 +31,7 @@ struct Layout;
 void DrukujStroneTytulowa(AppContext& context, QWidget* parent, const Presenter& presenter = {});
 
 // The preview alone, without the printer set-up first; printing and "Zapisz PDF" from there.
-void showPreview(const Layout& layout, MessagePort& messages, QWidget* parent, const QString& suggestedFileName);
+void showPreview(const Layout& layout, AppContext& context, QWidget* parent, const QString& suggestedFileName);
 
 // Prints at once on the default printer. False, and the user told why, when there is no
 // printer or it cannot be started.

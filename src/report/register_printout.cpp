@@ -5,6 +5,7 @@
 #include "core/app/data_module.h"
 #include "core/app/ports.h"
 #include "core/app/session.h"
+#include "core/maintenance/output_target.h"
 #include "core/store/store_error.h"
 #include "core/store/table.h"
 #include "report/register_reports.h"
@@ -15,6 +16,31 @@
 
 namespace dromak::report {
 
+namespace {
+
+// Passes messages on and notes whether an error was among them: storing the page number tells
+// its failure only to the user.
+class ErrorWatch final : public MessagePort {
+public:
+    explicit ErrorWatch(MessagePort& target)
+        : m_target(target)
+    {
+    }
+    Answer ask(const Message& message) override
+    {
+        if (message.kind == MessageKind::Error) m_error = true;
+        return m_target.ask(message);
+    }
+    void beep() override { m_target.beep(); }
+    [[nodiscard]] bool error() const { return m_error; }
+
+private:
+    MessagePort& m_target;
+    bool m_error = false;
+};
+
+} // namespace
+
 WynikWydruku DrukujRejestrDoPdf(const SessionState& session, MessagePort& port, RodzajRejestru rodzaj,
                                 qint64 gauto, const QString& miesiac, const QString& pdf,
                                 const QString& program, QDate dzis, std::optional<int> pierwszaStrona)
@@ -24,6 +50,10 @@ WynikWydruku DrukujRejestrDoPdf(const SessionState& session, MessagePort& port, 
     const int month = miesiac.toInt(&ok);
     if (!ok || miesiac.size() != 2 || month < 1 || month > 12) {
         w.blad = QStringLiteral("Miesiąc wydruku musi być liczbą od 01 do 12.");
+        return w;
+    }
+    if (const QString why = odmowaPlikuWyjsciowego(session, pdf); !why.isEmpty()) {
+        w.blad = why;
         return w;
     }
     SessionState s = session;
@@ -51,8 +81,21 @@ WynikWydruku DrukujRejestrDoPdf(const SessionState& session, MessagePort& port, 
         w.blad = QStringLiteral("Nie można zapisać pliku %1\n%2").arg(pdf, error);
         return w;
     }
-    w.zapisano = listing.Zapisz(tabele.suma(), gauto, miesiac, port);
     w.ok = true;
+    Table& suma = tabele.suma();
+    bool row = false;
+    try {
+        row = suma.isOpen() && suma.findKey({Value(gauto), Value(miesiac)});
+    } catch (const StoreError& e) {
+        w.bladNumeracji = e.message();
+    }
+    ErrorWatch watch(port);
+    w.zapisano = listing.Zapisz(suma, gauto, miesiac, watch) && !watch.error();
+    if (!w.zapisano && (row || watch.error() || !w.bladNumeracji.isEmpty()))
+        w.bladNumeracji = QStringLiteral("Numer ostatniej strony (%1) nie został zapisany w zestawieniu miesiąca %2: "
+                                         "nie można zapisać tabeli %3.")
+                              .arg(w.ostatniaStrona)
+                              .arg(miesiac, suma.fileName());
     return w;
 }
 
@@ -91,7 +134,7 @@ void DrukujRejestr(AppContext& context, RodzajRejestru rodzaj, QWidget* parent, 
     if (presenter)
         presenter(layout, dr->nazwaPliku());
     else
-        showReport(layout, context.messages, parent, dr->nazwaPliku());
+        showReport(layout, context, parent, dr->nazwaPliku());
     // Stored whether or not anything was printed from the preview.
     listing.Zapisz(dane.TSUMA, gauto, miesiac, context.messages);
 }

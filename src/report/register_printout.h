@@ -25,12 +25,14 @@ struct WynikWydruku {
     int pierwszaStrona = 0; // the year's numbers of the first and the last page
     int ostatniaStrona = 0;
     bool zapisano = false; // the last page number went into the month's summary row
+    QString bladNumeracji; // why it did not although the month has its row; empty otherwise
 };
 
 // One vehicle's month of the register written to a PDF file without any window, with cursors of
 // its own over the session's year: the same data, page numbering and storing as the printout
 // from the main window. The numbering continues from the month before unless a first page is
-// given; the last page number is stored only once the file has been written.
+// given; the last page number is stored only once the file has been written. A file of the
+// program's own data is refused before anything is read.
 [[nodiscard]] WynikWydruku DrukujRejestrDoPdf(const SessionState& session, MessagePort& port,
                                               RodzajRejestru rodzaj, qint64 gauto, const QString& miesiac,
                                               const QString& pdf, const QString& program, QDate dzis,

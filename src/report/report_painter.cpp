@@ -1,5 +1,8 @@
 #include "report/report_painter.h"
 
+#include "core/maintenance/output_target.h"
+
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -8,7 +11,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -250,39 +252,36 @@ bool printLayout(QPrinter& printer, const Layout& layout)
 
 bool writePdf(const Layout& layout, const QString& path, QString* error)
 {
-    // Written aside and put in place at the end: a failed save leaves an older file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
+    // Painted in memory and written in one piece at the end: a painter that failed or a disk
+    // that filled up leaves an older file as it was, never a cut document.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    bool painted = false;
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(600);
         pdf.setTitle(layout.title);
         pdf.setCreator(layout.title);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), pageOrientation(layout),
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         QPainter painter;
-        if (!painter.begin(&pdf)) {
-            if (error) *error = QStringLiteral("PDF");
-            file.cancelWriting();
-            return false;
+        if (painter.begin(&pdf)) {
+            PagePainter pages(painter);
+            bool first = true;
+            for (const PageLayout& page : layout.pages) {
+                if (!first) pdf.newPage();
+                first = false;
+                pages.paint(page);
+            }
+            painted = painter.end();
         }
-        PagePainter pages(painter);
-        bool first = true;
-        for (const PageLayout& page : layout.pages) {
-            if (!first) pdf.newPage();
-            first = false;
-            pages.paint(page);
-        }
-        painter.end();
     }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
+    const QByteArray& bytes = buffer.data();
+    if (!painted || !bytes.startsWith("%PDF-") || !bytes.trimmed().endsWith("%%EOF")) {
+        if (error) *error = QStringLiteral("nie udało się utworzyć dokumentu PDF");
         return false;
     }
-    return true;
+    return zapiszPlikWyjsciowy(path, bytes, error);
 }
 
 } // namespace dromak::report

@@ -21,8 +21,9 @@ void setUpPrinter(QPrinter& printer, const Layout& layout);
 // printer could not be started.
 bool printLayout(QPrinter& printer, const Layout& layout);
 
-// Writes the document as a PDF file. False, with the reason in error, when the file cannot be
-// written.
-bool writePdf(const Layout& layout, const QString& path, QString* error = nullptr);
+// Writes the document as a PDF file, whole or not at all (a file that was there stays as it
+// was). False, with the Polish reason in error, when it cannot be written. Where the file may
+// go is the caller's to check (odmowaPlikuWyjsciowego).
+[[nodiscard]] bool writePdf(const Layout& layout, const QString& path, QString* error = nullptr);
 
 } // namespace dromak::report

@@ -1,3 +1,4 @@
+#include "core/app/session.h"
 #include "report/pdf_tools.h"
 #include "report/report.h"
 #include "report/report_layout.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFile>
 #include <QPrinter>
@@ -246,7 +248,12 @@ TEST(ReportPreview, SavesPdfAndTellsWhenItCannot)
     dromak::testing::ScriptedMessagePort port;
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, l);
-    ReportPreview preview(l, printer, port);
+    // The program's data lies in the temporary folder too: its tables are no place for a PDF.
+    dromak::SessionState session;
+    session.workingDir = dir.path() + u'/';
+    session.KatalogDanych = dir.path() + u'/';
+    QDir(dir.path()).mkpath(QStringLiteral("2019/AUTO"));
+    ReportPreview preview(l, printer, port, session);
     ASSERT_NE(preview.savePdfAction(), nullptr);
     EXPECT_EQ(preview.savePdfAction()->text(), QStringLiteral("Zapisz PDF"));
     // Beside the preview's own print and page buttons.
@@ -274,6 +281,22 @@ TEST(ReportPreview, SavesPdfAndTellsWhenItCannot)
     preview.savePdfAction()->trigger();
     EXPECT_TRUE(pdfPages(dir.filePath(QStringLiteral("marzec.pdf"))).value(0).contains(QStringLiteral("wiersz 3")));
     EXPECT_FALSE(QFile::exists(bad));
+
+    // The program's own files keep their bytes, whatever the dialog was given.
+    const QString table = dir.filePath(QStringLiteral("2019/AUTO/TRASA.DB"));
+    for (const QString& target : {table, dir.filePath(QStringLiteral("FIRMA.DB"))}) {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("tabela");
+        f.close();
+        port.clear();
+        EXPECT_FALSE(preview.ZapiszPdf(target));
+        ASSERT_EQ(port.log().size(), 1) << target.toStdString();
+        EXPECT_EQ(port.log().front().message.kind, dromak::MessageKind::Error);
+        EXPECT_TRUE(port.log().front().message.text.startsWith(QStringLiteral("Plik ")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("tabela")) << target.toStdString();
+    }
 }
 
 TEST(ReportPrinter, PrintsTheChosenRange)

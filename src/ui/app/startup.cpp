@@ -3,6 +3,7 @@
 #include "core/app/data_module.h"
 #include "core/print/text_print.h"
 #include "core/app/utils.h"
+#include "core/store/store_error.h"
 #include "ui/app/main_window.h"
 #include "ui/app/splash_window.h"
 #include "ui/company/mail_window.h"
@@ -16,7 +17,52 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
+#include <exception>
+#include <new>
+
 namespace dromak::ui {
+
+GuardedApplication::GuardedApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const StoreError& e) {
+        report(e.message());
+    } catch (const std::bad_alloc&) {
+        report(QStringLiteral("brak pamięci"));
+    } catch (const std::exception& e) {
+        report(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        report(QStringLiteral("nieznany błąd"));
+    }
+    return false;
+}
+
+void GuardedApplication::report(const QString& why)
+{
+    const QString text = QStringLiteral("Wystąpił nieoczekiwany błąd:\n%1\n\n"
+                                        "Ostatnia czynność nie została dokończona. Dane zapisane wcześniej "
+                                        "pozostają bez zmian; program działa dalej.")
+                             .arg(why);
+    // A failure while the message itself is shown goes to standard error, not into a loop.
+    if (!m_port || m_reporting) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        return;
+    }
+    m_reporting = true;
+    try {
+        m_port->show(MessageKind::Error, text);
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+    m_reporting = false;
+}
 
 Startup::Startup(const QStringList& arguments, const QString& programDir, const QString& workingDir,
                  MessagePort* messages, const Clock* clock)
@@ -26,10 +72,15 @@ Startup::Startup(const QStringList& arguments, const QString& programDir, const 
     m_context->shellOpen = [](const QString& file) {
         return QFileInfo::exists(file) && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     };
+    if (auto* app = qobject_cast<GuardedApplication*>(QCoreApplication::instance()))
+        app->setMessagePort(&m_context->messages);
 }
 
 Startup::~Startup()
 {
+    if (auto* app = qobject_cast<GuardedApplication*>(QCoreApplication::instance());
+        app && app->messagePort() == &m_context->messages)
+        app->setMessagePort(nullptr);
     m_progress.setTarget(nullptr);
     m_druk.reset();  // before the engine it serves goes
     m_praca.reset();

@@ -4,18 +4,42 @@
 #include "core/app/clock.h"
 #include "ui/widgets/message_box_port.h"
 
+#include <QApplication>
 #include <QStringList>
 
 #include <memory>
 
 namespace dromak::ui {
 
+// The program's application object: an exception out of an event handler does not end the
+// program. The user is told through the message port (standard error while there is none) and
+// the event loop goes on; what was saved before stays saved.
+class GuardedApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    GuardedApplication(int& argc, char** argv);
+
+    // Where the message goes; nullptr for standard error.
+    void setMessagePort(MessagePort* port) { m_port = port; }
+    [[nodiscard]] MessagePort* messagePort() const { return m_port; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void report(const QString& why);
+
+    MessagePort* m_port = nullptr;
+    bool m_reporting = false;
+};
+
 class TWEXF;
 class TPRACA;
 class TSYSF33;
 class TDRUKF;
 
-// One run of the program: the start-up sequence and what it leaves for the message loop.
+// One run of the program: the start-up sequence and what it leaves for the message loop. While
+// it lives, a GuardedApplication tells its unexpected errors through the run's message port.
 class Startup {
 public:
     Startup(const QStringList& arguments, const QString& programDir, const QString& workingDir,

@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/app/ports.h"
+#include "core/maintenance/output_target.h"
 #include "core/store/table.h"
 
 #include <QFileDialog>
@@ -111,6 +112,10 @@ void TFexpimp::BplikClick()
     if (!m_table) return;
     const QString file = wybierzPlik(m_eksport, m_ostatnia);
     if (file.isEmpty()) return;
+    if (const QString why = odmowaPlikuWyjsciowego(m_context.state, file); m_eksport && !why.isEmpty()) {
+        m_context.messages.show(MessageKind::Error, why);
+        return;
+    }
     m_ostatnia = file;
     QString error;
     if (m_eksport) {

@@ -39,7 +39,7 @@ FillInWindow::FillInWindow(AppContext& context, Dokument dokument, QWidget* pare
 {
     drukarka = [this](const report::Layout& layout) { return report::printNow(layout, m_context.messages); };
     podglad = [this](const report::Layout& layout, const QString& name) {
-        report::showPreview(layout, m_context.messages, this, name);
+        report::showPreview(layout, m_context, this, name);
     };
 
     auto* main = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/ports.h"
 #include "core/app/utils.h"
+#include "core/maintenance/output_target.h"
 #include "core/print/text_print.h"
 #include "report/text_print_canvas.h"
 #include "ui/print/text_print_title_dialog.h"
@@ -443,16 +444,24 @@ QString TDRUKF::chooseFile(const QString& defaultName, const QString& defaultSuf
     plik.setDefaultSuffix(defaultSuffix.startsWith(u'.') ? defaultSuffix.mid(1) : defaultSuffix);
     if (!m_katalog.isEmpty()) plik.setDirectory(m_katalog);
     plik.selectFile(defaultName);
-    if (plik.exec() != QDialog::Accepted || plik.selectedFiles().isEmpty()) return {};
-    const QString chosen = plik.selectedFiles().constFirst();
-    m_katalog = QFileInfo(chosen).absolutePath();
-    return chosen;
+    for (;;) {
+        if (plik.exec() != QDialog::Accepted || plik.selectedFiles().isEmpty()) return {};
+        const QString chosen = plik.selectedFiles().constFirst();
+        m_katalog = QFileInfo(chosen).absolutePath();
+        const QString why = odmowaPlikuWyjsciowego(m_context.state, chosen);
+        if (why.isEmpty()) return chosen;
+        m_context.messages.show(MessageKind::Error, why);
+    }
 }
 
 std::unique_ptr<PrintCanvas> TDRUKF::beginPrinterJob(const QString& title)
 {
     // The set-up dialog may send the job to a file instead of a printer.
     const bool doPliku = !m_printer->outputFileName().isEmpty();
+    if (const QString why = odmowaPlikuWyjsciowego(m_context.state, m_printer->outputFileName()); doPliku && !why.isEmpty()) {
+        m_context.messages.show(MessageKind::Error, why);
+        return nullptr;
+    }
     if (!doPliku && m_drukarki->count() == 0) {
         m_context.messages.show(MessageKind::Error, kBrakDrukarki);
         return nullptr;

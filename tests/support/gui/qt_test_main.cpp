@@ -2,6 +2,9 @@
 // home and settings of its own so no test touches the user's.
 
 #include <QApplication>
+#ifdef DROMAK_TEST_GUARDED_APPLICATION
+#include "ui/app/startup.h"
+#endif
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,6 +26,11 @@ int main(int argc, char** argv)
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
         qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
     }
+#ifdef DROMAK_TEST_GUARDED_APPLICATION
+    // The windows run under the program's own application object, as in the program.
+    dromak::ui::GuardedApplication app(argc, argv);
+#else
     QApplication app(argc, argv);
+#endif
     return RUN_ALL_TESTS();
 }

@@ -158,3 +158,34 @@ TEST(ExportImportWindow, AnExportThatCannotBeWrittenSaysSo)
     EXPECT_TRUE(d.port.log()[0].message.text.startsWith(QStringLiteral("Nie można zapisać pliku /dev/full: zapis przerwany")))
         << d.port.log()[0].message.text.toStdString();
 }
+
+TEST(ExportImportWindow, ExportNeverReplacesATableOfTheProgram)
+{
+    DataDir d;
+    YearWriter w(d.path());
+    const qint64 g = w.vehicle(QStringLiteral("WA 1"));
+    w.trip(g, 1, QStringLiteral("03"), QStringLiteral("2019.03.01"));
+    TDANE& dane = d.dane();
+    const QString table = d.yearTable(QStringLiteral("TRASA"));
+    QFile f(table);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    TFexpimp window(dane.context());
+    window.wybierzPlik = [&](bool, const QString&) { return table; };
+    bool stillOpen = false;
+    QTimer::singleShot(0, &window, [&] {
+        window.BplikClick();
+        stillOpen = window.isVisible();
+        window.reject();
+    });
+    window.ImpExpStart(dane.TTRASA, 1);
+    EXPECT_TRUE(stillOpen);  // the user may choose another file
+    ASSERT_EQ(d.port.log().size(), 1);
+    EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
+    EXPECT_TRUE(d.port.log()[0].message.text.contains(QStringLiteral("leży w katalogu roku")))
+        << d.port.log()[0].message.text.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace dromak;
 using namespace dromak::ui;
 using dromak::testing::DataDir;
@@ -355,6 +357,32 @@ TEST_F(TextPrintWindow, PrintsTheSelectedCompleteLines)
     });
     child<QPushButton>("KDRUK")->click();
     EXPECT_TRUE(d.port.log().isEmpty());
+}
+
+TEST_F(TextPrintWindow, AFileOfTheProgramsDataIsRefusedAndAnotherAskedFor)
+{
+    TDRUKF& w = okno();
+    druk->TypWydruku = drBW;
+    druk->Pl = drLATIN852;
+    podglad({QStringLiteral("pierwsza")});
+    const QString refused = d.file(QStringLiteral("2019/AUTO/wydruk.txt"));
+    const QString chosen = d.file(QStringLiteral("wydruk.txt"));
+    int dialogs = 0;
+    std::function<void()> answer = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(++dialogs == 1 ? refused : chosen);
+        if (dialogs == 1) QTimer::singleShot(0, &w, answer);
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+    QTimer::singleShot(0, &w, answer);
+    child<QPushButton>("KDRUK")->click();
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(d.port.log().size(), 1);
+    EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
+    EXPECT_TRUE(d.port.log()[0].message.text.contains(QStringLiteral("leży w katalogu roku")));
+    EXPECT_FALSE(QFile::exists(refused));
+    EXPECT_EQ(zawartosc(chosen), QByteArray("pierwsza\r\n"));
 }
 
 TEST_F(TextPrintWindow, TheTitleDialogStartsFromTheCurrentTitle)
