@@ -1,5 +1,6 @@
 #include "core/store/store_routines.h"
 
+#include "core/app/kill_point.h"
 #include "core/app/ports.h"
 #include "core/app/session.h"
 #include "core/store/batch_move.h"
@@ -142,10 +143,12 @@ bool UtworzTabele(Table& source, const QString& target, bool kopiujRekordy, cons
     StoreSession& session = source.session();
     try {
         session.createTable(target, info.completeBaseName().toUpper(), fields, source.indexDefs());
-    } catch (const StoreError&) {
-        port.show(MessageKind::Plain, QStringLiteral("Nie mozna utworzyć tabeli"), QStringLiteral("Błąd"));
+    } catch (const StoreError& e) {
+        port.show(MessageKind::Plain, QStringLiteral("Nie mozna utworzyć tabeli") + u'\n' + target + u'\n' + e.message(),
+                  QStringLiteral("Błąd"));
         return false;
     }
+    killPoint("utworz-tabele");
 
     const bool wasFiltered = source.filtered();
     const QString indexName = source.indexName();
@@ -162,8 +165,14 @@ bool UtworzTabele(Table& source, const QString& target, bool kopiujRekordy, cons
             if (master) source.clearMaster();
             dest.open();
             batchAppendUpdate(source, dest);
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            // A table without the records it should hold is no table to keep.
             dest.close();
+            QFile::remove(target);
+            QFile::remove(target + QStringLiteral("-journal"));
+            port.show(MessageKind::Plain,
+                      QStringLiteral("Nie mozna utworzyć tabeli") + u'\n' + target + u'\n' + e.message(),
+                      QStringLiteral("Błąd"));
             return false;
         }
         const QStringList names = poleDoCzyszczenia.split(u';').mid(0, 300);

@@ -1,12 +1,17 @@
 #include "core/years/new_year.h"
 
+#include "core/app/kill_point.h"
 #include "core/app/ports.h"
+#include "core/store/file_copy.h"
 #include "core/store/store_routines.h"
 #include "core/store/store_session.h"
 #include "core/store/table.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace dromak {
 
@@ -29,6 +34,43 @@ const WierszNowegoRoku* wierszDla(const QString& sciezkaPliku)
         if (upper.endsWith(row.sciezka)) found = &row;
     return found;
 }
+
+namespace {
+
+// New tables are built here, beside their final place, and renamed into it only when complete.
+const QString kStaging = QStringLiteral(".dromak-nowy-rok");
+
+void discard(const QString& staged)
+{
+    // A staged table was never anyone's: its journal goes with it.
+    QFile::remove(staged);
+    QFile::remove(staged + QStringLiteral("-journal"));
+}
+
+// Why a table found at the target cannot stay, empty when it is whole: it must be a sound
+// table of ours, and one that receives records must have them when the source has any (a run
+// cut between creating it and filling it left it empty).
+QString incomplete(const QString& target, Table& source, bool copiesRecords)
+{
+    (void)settleJournal(target);
+    const QString problem = tableFileProblem(target);
+    if (!problem.isEmpty()) return problem;
+    if (!copiesRecords) return {};
+    StoreSession session;
+    Table t(session, QStringLiteral("CEL"));
+    t.setFileName(target);
+    try {
+        t.open();
+        const int n = t.recordCount();
+        t.close();
+        if (n == 0 && source.recordCount() > 0) return QStringLiteral("nie ma zapisów");
+    } catch (const StoreError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
 
 OtwarcieRoku::OtwarcieRoku(StoreSession& session, MessagePort& port, Log log)
     : m_session(session)
@@ -65,6 +107,7 @@ void OtwarcieRoku::Kopiuj(const QString& skad, const QString& dokad)
         source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
+        if (name == kStaging) continue;
         const QString from = skad + u'/' + name;
         const QString to = dokad + u'/' + name;
         if (entry.isDir()) {
@@ -83,10 +126,52 @@ void OtwarcieRoku::Kopiuj(const QString& skad, const QString& dokad)
             continue;
         }
         const WierszNowegoRoku* row = wierszDla(from);
+        const bool copiesRecords = row ? row->kopiujRekordy : true;
         m_log(QStringLiteral("Tworzenie bazy :") + to);
-        (void)UtworzTabele(ts, to, row ? row->kopiujRekordy : true, row ? row->polaDoCzyszczenia : QString(), m_port);
+        // A table already in the new year is never replaced, unless an earlier run was cut
+        // before it was complete.
+        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+            const QString why = incomplete(to, ts, copiesRecords);
+            if (why.isEmpty()) {
+                ts.close();
+                continue;
+            }
+            m_log(QStringLiteral("Baza niepełna, tworzona od nowa :") + to + QStringLiteral(" (") + why + u')');
+        }
+        (void)utworz(ts, to, copiesRecords, row ? row->polaDoCzyszczenia : QString());
         ts.close();
     }
+}
+
+bool OtwarcieRoku::utworz(Table& ts, const QString& to, bool copiesRecords, const QString& fieldsToClear)
+{
+    const QFileInfo target(to);
+    const QString stagingDir = target.absolutePath() + u'/' + kStaging;
+    const QString staged = stagingDir + u'/' + target.fileName();
+    QDir().mkpath(stagingDir);
+    discard(staged);
+    bool done = UtworzTabele(ts, staged, copiesRecords, fieldsToClear, m_port);
+    killPoint("nowy-rok-tabela");
+    if (done) {
+        if (const QString why = tableFileProblem(staged); !why.isEmpty()) {
+            m_port.show(MessageKind::Error, QStringLiteral("Nowa tabela %1 %2.").arg(staged, why));
+            done = false;
+        }
+    }
+    if (done) {
+        // A damaged table found in place is kept aside, not deleted: it may still be rescued.
+        if (target.exists() && target.size() > 0 && !tableFileProblem(to).isEmpty())
+            (void)QFile::rename(to, to + QStringLiteral(".uszkodzony"));
+        // rename() puts the complete table in place in one step.
+        if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(to).constData()) != 0) {
+            m_port.show(MessageKind::Error, QStringLiteral("Nie można przenieść nowej tabeli %1 na miejsce %2.")
+                                                .arg(staged, to));
+            done = false;
+        }
+    }
+    if (!done) discard(staged);
+    QDir().rmdir(stagingDir);
+    return done;
 }
 
 } // namespace dromak
