@@ -55,11 +55,18 @@ QStringList leftovers(const QString& dir)
 // them all. Run again, it completes the year.
 TEST(CliNewYearKill, ACutOpeningLeavesWholeTablesAndARerunCompletesIt)
 {
-    for (const char* point : {"utworz-tabele:1", "utworz-tabele:5", "nowy-rok-tabela:1", "nowy-rok-tabela:8"}) {
-        SCOPED_TRACE(point);
+    // Every table once between its creation and its records, and a few once it is complete.
+    QStringList points;
+    for (int i = 1; i <= 8; ++i) points << QStringLiteral("utworz-tabele:%1").arg(i);
+    points << QStringLiteral("nowy-rok-tabela:1") << QStringLiteral("nowy-rok-tabela:8");
+    for (const QString& point : std::as_const(points)) {
+        SCOPED_TRACE(point.toStdString());
         CliWorkDir w;
         ASSERT_EQ(w.run(QStringLiteral("pojazd-dodaj"), vehicle(QStringLiteral("WA 1"))).exitCode, 0);
-        ASSERT_TRUE(w.runKilledAt(QString::fromLatin1(point), QStringLiteral("nowy-rok")));
+        if (!w.runKilledAt(point, QStringLiteral("nowy-rok"))) {
+            ADD_FAILURE() << "not cut at " << point.toStdString();
+            continue;
+        }
         int present = 0;
         for (const char* t : kYearTables) {
             const QString name = QString::fromLatin1(t);
@@ -106,7 +113,10 @@ TEST(CliRestoreKill, ACutRestoreLeavesTheOldSetOrTheNewSet)
         ASSERT_EQ(w.run(QStringLiteral("pojazd-dodaj"), vehicle(QStringLiteral("WA 2"))).exitCode, 0);
         ASSERT_EQ(w.run(QStringLiteral("trasa-dodaj"), trip(QStringLiteral("2019.03.02"))).exitCode, 0);
 
-        ASSERT_TRUE(w.runKilledAt(QString::fromLatin1(c.point), QStringLiteral("odtworz"), {QStringLiteral("--tak")}));
+        if (!w.runKilledAt(QString::fromLatin1(c.point), QStringLiteral("odtworz"), {QStringLiteral("--tak")})) {
+            ADD_FAILURE() << "not cut at " << c.point;
+            continue;
+        }
         // The next start settles the cut before it reads a table.
         const CliRun next = w.run(QStringLiteral("pojazdy"));
         EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
