@@ -26,8 +26,11 @@ int tablesBelow(const QString& dir)
 {
     int n = 0;
     QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        if (it.next().right(2).toUpper() == u"DB") ++n;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // Tables a cut run left half-built beside their place are not copied.
+        if (path.right(2).toUpper() == u"DB" && !path.contains(QStringLiteral("/.dromak-"))) ++n;
+    }
     return n;
 }
 

@@ -128,6 +128,41 @@ TEST(CliRestoreKill, ACutRestoreLeavesTheOldSetOrTheNewSet)
     }
 }
 
+// A cut archive keeps the previous one whole: cut while copying, the archive is the old one until
+// the next archiving; cut while swapping, the next archiving or restore puts the new one in whole.
+TEST(CliArchiveKill, ACutArchiveKeepsThePreviousOneWhole)
+{
+    struct Case {
+        const char* point;
+        bool newSet;
+    };
+    for (const Case& c : {Case{"zamiana-kopia:6", false}, Case{"zamiana-plik:6", true}}) {
+        SCOPED_TRACE(c.point);
+        CliWorkDir w;
+        ASSERT_EQ(w.run(QStringLiteral("pojazd-dodaj"), vehicle(QStringLiteral("WA 1"))).exitCode, 0);
+        ASSERT_EQ(w.run(QStringLiteral("trasa-dodaj"), trip(QStringLiteral("2019.03.01"))).exitCode, 0);
+        ASSERT_EQ(w.run(QStringLiteral("archiwizuj")).exitCode, 0);
+        ASSERT_EQ(w.run(QStringLiteral("pojazd-dodaj"), vehicle(QStringLiteral("WA 2"))).exitCode, 0);
+        ASSERT_EQ(w.run(QStringLiteral("trasa-dodaj"), trip(QStringLiteral("2019.03.02"))).exitCode, 0);
+        if (!w.runKilledAt(QString::fromLatin1(c.point), QStringLiteral("archiwizuj"))) {
+            ADD_FAILURE() << "not cut at " << c.point;
+            continue;
+        }
+        const QString archive = w.path() + QStringLiteral("ARCHIWUM/2019/AUTO/");
+        if (!c.newSet) {
+            EXPECT_EQ(recordCount(archive + QStringLiteral("AUTO.DB")), 1);
+            EXPECT_EQ(recordCount(archive + QStringLiteral("TRASA.DB")), 1);
+        }
+        // Restoring from it settles the cut first and brings back one whole set.
+        const CliRun restored = w.run(QStringLiteral("odtworz"), {QStringLiteral("--tak")});
+        EXPECT_EQ(restored.exitCode, 0) << restored.err.toStdString();
+        const int expected = c.newSet ? 2 : 1;
+        EXPECT_EQ(recordCount(w.yearTable(QStringLiteral("AUTO"))), expected);
+        EXPECT_EQ(recordCount(w.yearTable(QStringLiteral("TRASA"))), expected);
+        EXPECT_EQ(leftovers(w.path()), QStringList());
+    }
+}
+
 // init keeps what exists, so what exists has to be sound: over a damaged table it fails and
 // says which file, changing nothing.
 TEST(CliInit, InitOverADamagedDirectoryFails)

@@ -146,10 +146,12 @@ QString markerIn(const QString& dir)
 
 // Stages the files of the groups that can go whole and swaps them in together. A group with a
 // refused file stays as it is; the refused files are listed in *pominiete and explained in
-// *notes. False with the reason when the set could not be written: then nothing was replaced.
+// *notes. False with the reason when the set could not be written: then nothing was replaced,
+// unless *swapping says the swap had begun (the next run finishes it).
 bool replaceTogether(const QList<Group>& groups, const QString& targetRoot, QStringList& pominiete,
-                     QStringList& notes, ProgressPort& progress, QString* error)
+                     QStringList& notes, ProgressPort& progress, QString* error, bool* swapping)
 {
+    *swapping = false;
     QStringList targets;
     for (const Group& g : groups) {
         if (!g.refused.isEmpty()) {
@@ -173,7 +175,10 @@ bool replaceTogether(const QList<Group>& groups, const QString& targetRoot, QStr
                 }
         progress.Postep();
     }
-    return swap.commit(error);
+    if (swap.commit(error)) return true;
+    // A marker left behind means part of the new set is in: the next run puts in the rest.
+    *swapping = QFileInfo::exists(markerIn(targetRoot));
+    return false;
 }
 
 void reportRefused(TDANE& dane, const QString& head, const QStringList& notes)
@@ -258,10 +263,14 @@ WynikArchiwum Archiwizuj(TDANE& dane, QString katalog)
     const QList<Group> groups = plan(withSlash(ctx.state.KatalogDanych), katalog, years, false);
     QStringList notes;
     QString error;
-    if (!replaceTogether(groups, katalog, result.pominiete, notes, ctx.progress, &error)) {
+    bool swapping = false;
+    if (!replaceTogether(groups, katalog, result.pominiete, notes, ctx.progress, &error, &swapping)) {
         ctx.progress.Stop();
         ctx.messages.show(MessageKind::Error,
-                          QStringLiteral("Archiwum nie zostało zapisane; poprzednia kopia pozostaje bez zmian.\n") + error);
+                          (swapping ? QStringLiteral("Archiwum nie zostało dokończone; zrobi to następne archiwowanie.\n")
+                                    : QStringLiteral("Archiwum nie zostało zapisane; poprzednia kopia pozostaje bez "
+                                                     "zmian.\n")) +
+                              error);
         return result;
     }
     // An archive that had to leave something out is no reason to stop the reminder.
@@ -323,14 +332,18 @@ WynikArchiwum Odtwarzaj(TDANE& dane, QString katalog)
     ctx.progress.Postep();
     (void)FileSetSwap::recover(markerIn(data));
     QString error;
-    const bool done = replaceTogether(groups, data, result.pominiete, notes, ctx.progress, &error);
+    bool swapping = false;
+    const bool done = replaceTogether(groups, data, result.pominiete, notes, ctx.progress, &error, &swapping);
     ctx.progress.Stop();
     dane.SESJA.reopen();
     dane.DataModuleCreate();
     if (!done) {
         ctx.messages.show(MessageKind::Error,
-                          QStringLiteral("Odtwarzanie nie zostało wykonane; pliki w katalogu danych pozostały bez "
-                                         "zmian.\n") + error);
+                          (swapping ? QStringLiteral("Odtwarzanie nie zostało dokończone; program dokończy je przy "
+                                                     "następnym uruchomieniu.\n")
+                                    : QStringLiteral("Odtwarzanie nie zostało wykonane; pliki w katalogu danych "
+                                                     "pozostały bez zmian.\n")) +
+                              error);
         return result;
     }
     reportRefused(dane, QStringLiteral("Nie odtworzono (pliki w katalogu danych pozostały bez zmian):"), notes);
