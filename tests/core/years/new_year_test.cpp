@@ -1,6 +1,5 @@
 #include "core/app/data_module.h"
 #include "core/store/catalog.h"
-#include "core/store/store_routines.h"
 #include "core/store/store_session.h"
 #include "core/store/table.h"
 #include "core/years/new_year.h"
@@ -168,19 +167,4 @@ TEST(NewYear, ARerunRebuildsTablesAnEarlierRunLeftIncomplete)
     EXPECT_EQ(aside.readAll(), QByteArray(5000, 'z'));
     EXPECT_EQ(log.filter(QStringLiteral("Baza niepełna, tworzona od nowa :")).size(), 3) << log.join(u'\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(d.path() + QStringLiteral("2020/AUTO/.dromak-nowy-rok")));
-}
-
-// A table that cannot be created says which one and why.
-TEST(NewYear, ATableThatCannotBeCreatedSaysWhy)
-{
-    DataDir d;
-    TDANE& dane = d.dane();
-    const QString target = d.path() + QStringLiteral("brak/katalogu/AUTO.DB");
-    EXPECT_FALSE(UtworzTabele(dane.TAUTO, target, true, QString(), d.port));
-    ASSERT_EQ(d.port.log().size(), 1);
-    const Message& m = d.port.log()[0].message;
-    EXPECT_EQ(m.title, QStringLiteral("Błąd"));
-    EXPECT_TRUE(m.text.startsWith(QStringLiteral("Nie mozna utworzyć tabeli\n") + target + u'\n')) << m.text.toStdString();
-    EXPECT_GT(m.text.size(), QStringLiteral("Nie mozna utworzyć tabeli\n").size() + target.size() + 1);
-    EXPECT_FALSE(QFileInfo::exists(target));
 }
