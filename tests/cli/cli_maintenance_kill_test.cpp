@@ -19,7 +19,8 @@ using dromak::testing::runCli;
 
 namespace {
 
-const char* const kYearTables[] = {"AUTO", "TRASA", "KOSZTY", "SUMA", "OPISTRASA", "OPISCEL", "OPISKOSZT", "STAWKA"};
+const char* const kYearTables[] = {"AUTO",      "TRASA",   "KOSZTY",    "SUMA",
+                                   "OPISTRASA", "OPISCEL", "OPISKOSZT", "STAWKA"};
 
 bool copiesRecords(const QString& table)
 {
@@ -34,14 +35,15 @@ QStringList vehicle(const QString& pnr)
 QStringList trip(const QString& date)
 {
     return {QStringLiteral("--pojazd"), QStringLiteral("WA 1"), QStringLiteral("--data"), date,
-            QStringLiteral("--km"), QStringLiteral("10")};
+            QStringLiteral("--km"),     QStringLiteral("10")};
 }
 
 // Files a cut run may leave for the next one to settle.
 QStringList leftovers(const QString& dir)
 {
     QStringList out;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
         if (p.contains(QStringLiteral(".dromak-"))) out << p;
@@ -57,7 +59,8 @@ TEST(CliNewYearKill, ACutOpeningLeavesWholeTablesAndARerunCompletesIt)
 {
     // Every table once between its creation and its records, and a few once it is complete.
     QStringList points;
-    for (int i = 1; i <= 8; ++i) points << QStringLiteral("utworz-tabele:%1").arg(i);
+    for (int i = 1; i <= 8; ++i)
+        points << QStringLiteral("utworz-tabele:%1").arg(i);
     points << QStringLiteral("nowy-rok-tabela:1") << QStringLiteral("nowy-rok-tabela:8");
     for (const QString& point : std::as_const(points)) {
         SCOPED_TRACE(point.toStdString());
@@ -80,8 +83,8 @@ TEST(CliNewYearKill, ACutOpeningLeavesWholeTablesAndARerunCompletesIt)
         }
         EXPECT_LT(present, 8);
 
-        const CliRun again = w.run(QStringLiteral("nowy-rok"), {QStringLiteral("--na"), QStringLiteral("2020"),
-                                                                  QStringLiteral("--tak")});
+        const CliRun again = w.run(QStringLiteral("nowy-rok"),
+                                   {QStringLiteral("--na"), QStringLiteral("2020"), QStringLiteral("--tak")});
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         for (const char* t : kYearTables) {
             const QString name = QString::fromLatin1(t);
@@ -102,9 +105,9 @@ TEST(CliRestoreKill, ACutRestoreLeavesTheOldSetOrTheNewSet)
         const char* point;
         bool newSet;
     };
-    for (const Case& c : {Case{"zamiana-kopia:1", false}, Case{"zamiana-kopia:6", false},
-                          Case{"zamiana-kopia:10", false}, Case{"zamiana-plik:1", true},
-                          Case{"zamiana-plik:6", true}}) {
+    for (const Case& c :
+         {Case{"zamiana-kopia:1", false}, Case{"zamiana-kopia:6", false}, Case{"zamiana-kopia:10", false},
+          Case{"zamiana-plik:1", true}, Case{"zamiana-plik:6", true}}) {
         SCOPED_TRACE(c.point);
         CliWorkDir w;
         ASSERT_EQ(w.run(QStringLiteral("pojazd-dodaj"), vehicle(QStringLiteral("WA 1"))).exitCode, 0);
@@ -113,7 +116,8 @@ TEST(CliRestoreKill, ACutRestoreLeavesTheOldSetOrTheNewSet)
         ASSERT_EQ(w.run(QStringLiteral("pojazd-dodaj"), vehicle(QStringLiteral("WA 2"))).exitCode, 0);
         ASSERT_EQ(w.run(QStringLiteral("trasa-dodaj"), trip(QStringLiteral("2019.03.02"))).exitCode, 0);
 
-        if (!w.runKilledAt(QString::fromLatin1(c.point), QStringLiteral("odtworz"), {QStringLiteral("--tak")})) {
+        if (!w.runKilledAt(QString::fromLatin1(c.point), QStringLiteral("odtworz"),
+                           {QStringLiteral("--tak")})) {
             ADD_FAILURE() << "not cut at " << c.point;
             continue;
         }
@@ -123,7 +127,8 @@ TEST(CliRestoreKill, ACutRestoreLeavesTheOldSetOrTheNewSet)
         const int expected = c.newSet ? 1 : 2;
         EXPECT_EQ(recordCount(w.yearTable(QStringLiteral("AUTO"))), expected);
         EXPECT_EQ(recordCount(w.yearTable(QStringLiteral("TRASA"))), expected);
-        for (const char* t : kYearTables) EXPECT_EQ(tableFileProblem(w.yearTable(QString::fromLatin1(t))), QString()) << t;
+        for (const char* t : kYearTables)
+            EXPECT_EQ(tableFileProblem(w.yearTable(QString::fromLatin1(t))), QString()) << t;
         EXPECT_EQ(leftovers(w.path()), QStringList());
     }
 }
@@ -177,7 +182,8 @@ TEST(CliInit, InitOverADamagedDirectoryFails)
             f.write(bytes);
             f.close();
             const auto before = w.snapshot();
-            const CliRun r = runCli({QStringLiteral("init"), w.path(), QStringLiteral("--rok"), QStringLiteral("2019")});
+            const CliRun r =
+                runCli({QStringLiteral("init"), w.path(), QStringLiteral("--rok"), QStringLiteral("2019")});
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_TRUE(r.err.contains(QStringLiteral("BŁĄD: Plik ") + path + u' ')) << r.err.toStdString();
             EXPECT_FALSE(r.out.contains(QStringLiteral("Katalog roboczy gotowy")));

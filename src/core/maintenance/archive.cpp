@@ -47,7 +47,8 @@ bool inside(const QString& path, const QString& dir)
 QStringList subdirectories(const QString& dir, QList<std::pair<QString, QString>>& refused)
 {
     QStringList out;
-    for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+    for (const QFileInfo& e :
+         QDir(dir).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted)) {
         if (e.fileName().startsWith(u'.')) continue;
         if (e.isSymLink()) {
             refused.append({e.absoluteFilePath(), QStringLiteral("jest dowiązaniem symbolicznym")});
@@ -62,7 +63,8 @@ QStringList subdirectories(const QString& dir, QList<std::pair<QString, QString>
 QStringList tableFiles(const QString& dir)
 {
     QStringList out;
-    for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
+    for (const QFileInfo& e :
+         QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
         if (plikTabeli(e.fileName())) out << e.fileName();
     return out;
 }
@@ -82,8 +84,8 @@ QString sourceProblem(const QString& path)
 // copied all or none, so that no year ends up with tables of different dates.
 struct Group {
     QString name;
-    QList<std::pair<QString, QString>> files;    // source, target
-    QList<std::pair<QString, QString>> refused;  // path, why
+    QList<std::pair<QString, QString>> files;   // source, target
+    QList<std::pair<QString, QString>> refused; // path, why
 };
 
 std::pair<QString, QString> linkRefused(const QString& path)
@@ -159,10 +161,12 @@ bool replaceTogether(const QList<Group>& groups, const QString& targetRoot, QStr
                 pominiete << path;
                 notes << path + u' ' + why;
             }
-            notes << QStringLiteral("(%1 pozostaje bez zmian, by nie mieszać tabel z różnych dat)").arg(g.name);
+            notes
+                << QStringLiteral("(%1 pozostaje bez zmian, by nie mieszać tabel z różnych dat)").arg(g.name);
             continue;
         }
-        for (const auto& f : g.files) targets << f.second;
+        for (const auto& f : g.files)
+            targets << f.second;
     }
     FileSetSwap swap(markerIn(targetRoot));
     if (!swap.begin(targets, error)) return false;
@@ -227,15 +231,19 @@ QString odmowaLokalizacji(const QString& katalogDanych, const QString& katalog, 
     if (inside(dir, data)) {
         const QString first = dir.mid(data.size() + 1).section(u'/', 0, 0);
         if (first.startsWith(u'1') || first.startsWith(u'2') || first == u"BAZA")
-            return QStringLiteral("Katalog archiwum nie może leżeć w katalogu roku ani w katalogu BAZA:\n") + dir;
+            return QStringLiteral("Katalog archiwum nie może leżeć w katalogu roku ani w katalogu BAZA:\n") +
+                   dir;
     }
     for (const QFileInfo& e : QDir(data).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString name = e.fileName();
         if (name.startsWith(u'1') || name.startsWith(u'2') || name == u"BAZA")
             if (inside(dir, resolved(e.absoluteFilePath())))
-                return QStringLiteral("Katalog archiwum nie może leżeć w katalogu roku ani w katalogu BAZA:\n") + dir;
+                return QStringLiteral(
+                           "Katalog archiwum nie może leżeć w katalogu roku ani w katalogu BAZA:\n") +
+                       dir;
     }
-    if (inside(data, dir)) return QStringLiteral("Katalog danych nie może leżeć w katalogu archiwum:\n") + dir;
+    if (inside(data, dir))
+        return QStringLiteral("Katalog danych nie może leżeć w katalogu archiwum:\n") + dir;
     // The company and parameter tables of the working directory would be overwritten.
     if (!katalogRoboczy.isEmpty() && dir == resolved(katalogRoboczy))
         return QStringLiteral("Katalog archiwum nie może być katalogiem roboczym programu:\n") + dir;
@@ -244,7 +252,8 @@ QString odmowaLokalizacji(const QString& katalogDanych, const QString& katalog, 
 
 bool dokonczOdtwarzanie(const QString& katalogDanych)
 {
-    return FileSetSwap::recover(markerIn(withSlash(katalogDanych.isEmpty() ? QStringLiteral(".") : katalogDanych)));
+    return FileSetSwap::recover(
+        markerIn(withSlash(katalogDanych.isEmpty() ? QStringLiteral(".") : katalogDanych)));
 }
 
 WynikArchiwum Archiwizuj(TDANE& dane, QString katalog)
@@ -266,11 +275,12 @@ WynikArchiwum Archiwizuj(TDANE& dane, QString katalog)
     bool swapping = false;
     if (!replaceTogether(groups, katalog, result.pominiete, notes, ctx.progress, &error, &swapping)) {
         ctx.progress.Stop();
-        ctx.messages.show(MessageKind::Error,
-                          (swapping ? QStringLiteral("Archiwum nie zostało dokończone; zrobi to następne archiwowanie.\n")
-                                    : QStringLiteral("Archiwum nie zostało zapisane; poprzednia kopia pozostaje bez "
-                                                     "zmian.\n")) +
-                              error);
+        ctx.messages.show(
+            MessageKind::Error,
+            (swapping ? QStringLiteral("Archiwum nie zostało dokończone; zrobi to następne archiwowanie.\n")
+                      : QStringLiteral("Archiwum nie zostało zapisane; poprzednia kopia pozostaje bez "
+                                       "zmian.\n")) +
+                error);
         return result;
     }
     // An archive that had to leave something out is no reason to stop the reminder.
@@ -294,10 +304,13 @@ WynikArchiwum Odtwarzaj(TDANE& dane, QString katalog)
     AppContext& ctx = dane.context();
     katalog = withSlash(katalog);
     if (!refusal(dane, katalog).isEmpty()) return result;
-    const Answer a = ctx.messages.ask(Message{MessageKind::Warning,
-                                              QStringLiteral("Uwaga odtworzenie spowoduje utratę wszystkich zapisów od "
-                                                             "daty ostatniego archiwowania.\nCzy odtwarzać zbiory ?"),
-                                              {}, Answer::Yes | Answer::No, 0});
+    const Answer a =
+        ctx.messages.ask(Message{MessageKind::Warning,
+                                 QStringLiteral("Uwaga odtworzenie spowoduje utratę wszystkich zapisów od "
+                                                "daty ostatniego archiwowania.\nCzy odtwarzać zbiory ?"),
+                                 {},
+                                 Answer::Yes | Answer::No,
+                                 0});
     if (a != Answer::Yes) return result;
     // An archive cut in its swap is finished first, so that it is read whole.
     (void)FileSetSwap::recover(markerIn(katalog));
@@ -319,7 +332,10 @@ WynikArchiwum Odtwarzaj(TDANE& dane, QString katalog)
                                    "Po odtworzeniu program będzie pracował na tamtym katalogu zamiast\n%2\n"
                                    "Czy odtworzyć tabelę firmy i zmienić katalog danych ?")
                         .arg(dr, data),
-                    {}, Answer::Yes | Answer::No, 0, Answer::No});
+                    {},
+                    Answer::Yes | Answer::No,
+                    0,
+                    Answer::No});
         if (switchDir != Answer::Yes) {
             notes << top[i].first + QStringLiteral(" nie został odtworzony (katalog danych bez zmian)");
             top.removeAt(i);
@@ -338,15 +354,17 @@ WynikArchiwum Odtwarzaj(TDANE& dane, QString katalog)
     dane.SESJA.reopen();
     dane.DataModuleCreate();
     if (!done) {
-        ctx.messages.show(MessageKind::Error,
-                          (swapping ? QStringLiteral("Odtwarzanie nie zostało dokończone; program dokończy je przy "
-                                                     "następnym uruchomieniu.\n")
-                                    : QStringLiteral("Odtwarzanie nie zostało wykonane; pliki w katalogu danych "
-                                                     "pozostały bez zmian.\n")) +
-                              error);
+        ctx.messages.show(
+            MessageKind::Error,
+            (swapping ? QStringLiteral("Odtwarzanie nie zostało dokończone; program dokończy je przy "
+                                       "następnym uruchomieniu.\n")
+                      : QStringLiteral("Odtwarzanie nie zostało wykonane; pliki w katalogu danych "
+                                       "pozostały bez zmian.\n")) +
+                error);
         return result;
     }
-    reportRefused(dane, QStringLiteral("Nie odtworzono (pliki w katalogu danych pozostały bez zmian):"), notes);
+    reportRefused(dane, QStringLiteral("Nie odtworzono (pliki w katalogu danych pozostały bez zmian):"),
+                  notes);
     result.wykonano = true;
     return result;
 }
@@ -386,10 +404,13 @@ bool SPRAWDZ(TDANE& dane)
     const int days = dniOdArchiwum(ctx.state.Dzisiaj, firma.field(QStringLiteral("ARCHDATA")).asString());
     const qint64 period = firma.field(QStringLiteral("ARCHDNI")).asInt();
     if (period <= 0 || days < period) return false;
-    return ctx.messages.ask(Message{MessageKind::Warning,
-                                    QStringLiteral("Minęły ") + QString::number(days) +
-                                        QStringLiteral(" od ostatniej aktualizacji ARCHIWUM.\nCzy chcesz zarchiwować dane ?"),
-                                    {}, Answer::Yes | Answer::No, 0}) == Answer::Yes;
+    return ctx.messages.ask(Message{
+               MessageKind::Warning,
+               QStringLiteral("Minęły ") + QString::number(days) +
+                   QStringLiteral(" od ostatniej aktualizacji ARCHIWUM.\nCzy chcesz zarchiwować dane ?"),
+               {},
+               Answer::Yes | Answer::No,
+               0}) == Answer::Yes;
 }
 
 } // namespace dromak

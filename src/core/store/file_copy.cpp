@@ -38,9 +38,10 @@ bool backupTo(const QString& from, const QString& temp, QString* error)
 {
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-              sqlite3_open_v2(QFile::encodeName(temp).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                              nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READONLY, nullptr) ==
+                  SQLITE_OK &&
+              sqlite3_open_v2(QFile::encodeName(temp).constData(), &dst,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     if (ok) {
         sqlite3_busy_timeout(src, 3000);
         sqlite3_exec(dst, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
@@ -107,7 +108,8 @@ bool swapIn(const QStringList& targets, QString* error)
         dirs.insert(QFileInfo(t).absolutePath());
         killPoint("zamiana-plik");
     }
-    for (const QString& d : std::as_const(dirs)) syncDirectory(d);
+    for (const QString& d : std::as_const(dirs))
+        syncDirectory(d);
     return true;
 }
 
@@ -117,7 +119,8 @@ void discardStaged(const QStringList& targets)
         const QString staged = FileSetSwap::stagedName(t);
         const QString copy = staged + QStringLiteral(".dromak-kopia");
         // These files were never anyone's table: their journals go with them.
-        for (const QString& f : {staged, journalOf(staged), copy, journalOf(copy)}) QFile::remove(f);
+        for (const QString& f : {staged, journalOf(staged), copy, journalOf(copy)})
+            QFile::remove(f);
     }
 }
 
@@ -130,19 +133,22 @@ QString tableFileProblem(const QString& path)
     if (!info.exists()) return QStringLiteral("nie istnieje");
     if (!info.isFile()) return QStringLiteral("nie jest zwykłym plikiem");
     if (info.size() == 0) return QStringLiteral("jest pusty (0 bajtów)");
-    if (QFileInfo::exists(journalOf(path))) return QStringLiteral("ma niedokończony zapis (plik -journal obok)");
+    if (QFileInfo::exists(journalOf(path)))
+        return QStringLiteral("ma niedokończony zapis (plik -journal obok)");
     if (!isOurTable(path)) return QStringLiteral("nie jest plikiem bazy danych");
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
     const DbPtr db(raw);
-    if (rc != SQLITE_OK) return QStringLiteral("nie daje się odczytać (%1)").arg(QString::fromUtf8(sqlite3_errmsg(raw)));
+    if (rc != SQLITE_OK)
+        return QStringLiteral("nie daje się odczytać (%1)").arg(QString::fromUtf8(sqlite3_errmsg(raw)));
     sqlite3_busy_timeout(raw, 3000);
     auto firstRow = [&](const char* sql, QString* value) {
         sqlite3_stmt* st = nullptr;
         int r = sqlite3_prepare_v2(raw, sql, -1, &st, nullptr);
         if (r == SQLITE_OK) r = sqlite3_step(st);
-        if (r == SQLITE_ROW) *value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (r == SQLITE_ROW)
+            *value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
         return r == SQLITE_ROW;
     };
@@ -160,8 +166,8 @@ bool settleJournal(const QString& path)
 {
     if (!QFileInfo::exists(journalOf(path))) return true;
     sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(raw, 3000);
         // The first read finds the hot journal and rolls it back.
         sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -170,7 +176,10 @@ bool settleJournal(const QString& path)
     return !QFileInfo::exists(journalOf(path));
 }
 
-FileSetSwap::FileSetSwap(QString marker) : m_marker(std::move(marker)) {}
+FileSetSwap::FileSetSwap(QString marker)
+    : m_marker(std::move(marker))
+{
+}
 
 QString FileSetSwap::stagedName(const QString& target)
 {
@@ -204,7 +213,9 @@ bool FileSetSwap::begin(const QStringList& targets, QString* error)
 bool FileSetSwap::stage(const QString& from, const QString& target, QString* error)
 {
     if (!settleJournal(target))
-        return fail(error, QStringLiteral("Plik %1 ma niedokończony zapis, którego nie udało się cofnąć.").arg(target));
+        return fail(
+            error,
+            QStringLiteral("Plik %1 ma niedokończony zapis, którego nie udało się cofnąć.").arg(target));
     QDir().mkpath(QFileInfo(target).absolutePath());
     if (!copyFileSafely(from, stagedName(target), error)) return false;
     killPoint("zamiana-kopia");

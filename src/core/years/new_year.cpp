@@ -18,10 +18,10 @@ namespace dromak {
 const QList<WierszNowegoRoku>& tabelaNowegoRoku()
 {
     static const QList<WierszNowegoRoku> rows{
-        {QStringLiteral("AUTO/AUTO.DB"), true, {}},       {QStringLiteral("AUTO/TRASA.DB"), false, {}},
-        {QStringLiteral("AUTO/KOSZTY.DB"), false, {}},    {QStringLiteral("AUTO/SUMA.DB"), false, {}},
-        {QStringLiteral("AUTO/OPISTRASA.DB"), true, {}},  {QStringLiteral("AUTO/OPISCEL.DB"), true, {}},
-        {QStringLiteral("AUTO/OPISKOSZT.DB"), true, {}},  {QStringLiteral("AUTO/STAWKA.DB"), true, {}},
+        {QStringLiteral("AUTO/AUTO.DB"), true, {}},      {QStringLiteral("AUTO/TRASA.DB"), false, {}},
+        {QStringLiteral("AUTO/KOSZTY.DB"), false, {}},   {QStringLiteral("AUTO/SUMA.DB"), false, {}},
+        {QStringLiteral("AUTO/OPISTRASA.DB"), true, {}}, {QStringLiteral("AUTO/OPISCEL.DB"), true, {}},
+        {QStringLiteral("AUTO/OPISKOSZT.DB"), true, {}}, {QStringLiteral("AUTO/STAWKA.DB"), true, {}},
     };
     return rows;
 }
@@ -79,7 +79,8 @@ OtwarcieRoku::OtwarcieRoku(StoreSession& session, MessagePort& port, Log log)
 {
 }
 
-bool OtwarcieRoku::otworz(QString katalog, const QString& nowyRok, const QString& zRoku, QStringList& listaLat)
+bool OtwarcieRoku::otworz(QString katalog, const QString& nowyRok, const QString& zRoku,
+                          QStringList& listaLat)
 {
     if (!katalog.isEmpty() && !katalog.endsWith(u'/')) katalog += u'/';
     m_log(QStringLiteral("Generowanie nowego roku."));
@@ -87,10 +88,13 @@ bool OtwarcieRoku::otworz(QString katalog, const QString& nowyRok, const QString
     if (!QFileInfo(katalog + zRoku).isDir()) m_log(QStringLiteral("Brak katalogu : ") + katalog + zRoku);
     const QString target = katalog + nowyRok;
     if (nowyRok.isEmpty() || QFileInfo::exists(target) || !QDir().mkdir(target)) {
-        const Answer a = m_port.ask(Message{MessageKind::Warning,
-                                            QStringLiteral("Błąd otwarcia roku. Kontynuacja może doprowadzić do utarty "
-                                                           "danych.\nCzy kontynuować ?"),
-                                            {}, Answer::Yes | Answer::No, 0});
+        const Answer a =
+            m_port.ask(Message{MessageKind::Warning,
+                               QStringLiteral("Błąd otwarcia roku. Kontynuacja może doprowadzić do utarty "
+                                              "danych.\nCzy kontynuować ?"),
+                               {},
+                               Answer::Yes | Answer::No,
+                               0});
         if (a != Answer::Yes) return false;
     }
     m_log(QStringLiteral("Tworzenie katalogu :") + target);
@@ -103,8 +107,8 @@ bool OtwarcieRoku::otworz(QString katalog, const QString& nowyRok, const QString
 void OtwarcieRoku::Kopiuj(const QString& skad, const QString& dokad)
 {
     const QDir source(skad);
-    const QFileInfoList entries =
-        source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QFileInfoList entries = source.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         if (name == kStaging) continue;
@@ -136,7 +140,8 @@ void OtwarcieRoku::Kopiuj(const QString& skad, const QString& dokad)
                 ts.close();
                 continue;
             }
-            m_log(QStringLiteral("Baza niepełna, tworzona od nowa :") + to + QStringLiteral(" (") + why + u')');
+            m_log(QStringLiteral("Baza niepełna, tworzona od nowa :") + to + QStringLiteral(" (") + why +
+                  u')');
         }
         (void)utworz(ts, to, copiesRecords, row ? row->polaDoCzyszczenia : QString());
         ts.close();
@@ -164,8 +169,8 @@ bool OtwarcieRoku::utworz(Table& ts, const QString& to, bool copiesRecords, cons
             (void)QFile::rename(to, to + QStringLiteral(".uszkodzony"));
         // rename() puts the complete table in place in one step.
         if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(to).constData()) != 0) {
-            m_port.show(MessageKind::Error, QStringLiteral("Nie można przenieść nowej tabeli %1 na miejsce %2.")
-                                                .arg(staged, to));
+            m_port.show(MessageKind::Error,
+                        QStringLiteral("Nie można przenieść nowej tabeli %1 na miejsce %2.").arg(staged, to));
             done = false;
         }
     }
