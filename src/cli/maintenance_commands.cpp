@@ -26,8 +26,11 @@ int tablesBelow(const QString& dir)
 {
     int n = 0;
     QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        if (it.next().right(2).toUpper() == u"DB") ++n;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // Tables a cut run left half-built beside their place are not copied.
+        if (path.right(2).toUpper() == u"DB" && !path.contains(QStringLiteral("/.dromak-"))) ++n;
+    }
     return n;
 }
 
@@ -134,7 +137,8 @@ QList<Command> maintenanceCommands()
         "Tworzy katalog nowego roku na podstawie istniejącego, tak jak okno „Otwarcie baz na nowy\n"
         "rok”: pojazdy, stawki i słowniki przechodzą ze wszystkimi zapisami, ewidencje i sumy\n"
         "miesięczne zaczynają się puste. Gdy katalog nowego roku już istnieje, program pyta, czy\n"
-        "kontynuować (--tak odpowiada „Tak”; tworzone są wtedy tylko brakujące tabele).");
+        "kontynuować (--tak odpowiada „Tak”; tworzone są wtedy tylko tabele brakujące i te, które\n"
+        "przerwane wcześniej otwarcie zostawiło niepełne).");
     year.options = {
         {QStringLiteral("--z"), QStringLiteral("RRRR"), QStringLiteral("rok źródłowy (domyślnie bieżący rok)")},
         {QStringLiteral("--na"), QStringLiteral("RRRR"), QStringLiteral("rok do otwarcia (domyślnie następny)")},
@@ -147,7 +151,9 @@ QList<Command> maintenanceCommands()
     archive.summary = QStringLiteral("kopiuje wszystkie tabele wszystkich lat do archiwum");
     archive.description = QStringLiteral(
         "Kopiuje pliki tabel katalogu danych, katalogu BAZA i katalogów wszystkich lat do katalogu\n"
-        "archiwum (domyślnie ARCHIWUM w katalogu danych) i zapisuje datę archiwowania w danych firmy.");
+        "archiwum (domyślnie ARCHIWUM w katalogu danych) i zapisuje datę archiwowania w danych firmy.\n"
+        "Plik uszkodzony, obcy albo będący dowiązaniem nie jest kopiowany: jego rok zachowuje w\n"
+        "archiwum poprzednią kopię w całości, a program wymienia pominięte pliki.");
     archive.options = {
         {QStringLiteral("--do"), QStringLiteral("KATALOG"), QStringLiteral("katalog archiwum")},
     };
@@ -161,7 +167,10 @@ QList<Command> maintenanceCommands()
         "Zastępuje pliki tabel kopiami z archiwum (domyślnie ARCHIWUM w katalogu danych) dla lat,\n"
         "które mają katalog w katalogu danych. Przed odtworzeniem program pyta o zgodę: --tak\n"
         "odpowiada „Tak”; bez niej pytanie pada na terminalu, a gdy standardowe wejście nie jest\n"
-        "terminalem, odtwarzanie nie zostaje wykonane.");
+        "terminalem, odtwarzanie nie zostaje wykonane. Gdy tabela firmy w archiwum wskazuje inny\n"
+        "katalog danych, program pyta, czy ją odtworzyć (--tak odpowiada i na to pytanie „Tak”).\n"
+        "Pliki każdego roku są zastępowane razem; rok, w którego kopii jest plik uszkodzony, obcy\n"
+        "albo dowiązanie, zostaje bez zmian.");
     restore.options = {
         {QStringLiteral("--z"), QStringLiteral("KATALOG"), QStringLiteral("katalog archiwum")},
     };

@@ -114,6 +114,9 @@ TEST_F(CliMaintenance, ArchiveLocationsThatWouldDestroyDataAreRefused)
         {QStringLiteral("archiwizuj"), {QStringLiteral("--do"), w.path()}, "nie może być katalogiem danych"},
         {QStringLiteral("archiwizuj"), {QStringLiteral("--do"), w.path() + QStringLiteral("2019/kopia")},
          "nie może leżeć w katalogu roku"},
+        // A directory named like a year that does not exist yet would become a year of its own.
+        {QStringLiteral("archiwizuj"), {QStringLiteral("--do"), w.path() + QStringLiteral("2027/arch")},
+         "nie może leżeć w katalogu roku"},
         {QStringLiteral("odtworz"), {QStringLiteral("--z"), w.path(), QStringLiteral("--tak")}, "nie może być katalogiem danych"},
         {QStringLiteral("odtworz"), {QStringLiteral("--z"), w.path() + QStringLiteral("brak"), QStringLiteral("--tak")},
          "Brak katalogu archiwum"},
@@ -124,6 +127,7 @@ TEST_F(CliMaintenance, ArchiveLocationsThatWouldDestroyDataAreRefused)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
     }
     EXPECT_EQ(w.snapshot(), before);
+    EXPECT_FALSE(QFileInfo::exists(w.path() + QStringLiteral("2027")));
 }
 
 TEST_F(CliMaintenance, IndexRepairRebuildsTheCompanyTableAfterTheQuestion)

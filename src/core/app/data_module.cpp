@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/ports.h"
 #include "core/app/utils.h"
+#include "core/maintenance/archive.h"
 #include "core/registers/rates.h"
 #include "core/store/catalog.h"
 #include "core/store/store_routines.h"
@@ -110,6 +111,8 @@ void TDANE::DataModuleCreate()
         }
     }
 
+    // A restore cut while it swapped the files in is finished before any of them is read.
+    (void)dokonczOdtwarzanie(s.KatalogDanych.isEmpty() ? s.workingDir : resolvePath(s, s.KatalogDanych));
     QString firmaProblem;
     bool firmaOpen = OtworzTabele(TFIRMA, s.KatalogDanych + QStringLiteral("FIRMA"),
                                   QStringLiteral("Brak danych o firmie"), s, port, &firmaProblem);
@@ -126,7 +129,10 @@ void TDANE::DataModuleCreate()
                                  "W niej zapisany jest katalog danych, więc tabele roku nie zostały otwarte.")
                       .arg(TFIRMA.fileName(), firmaProblem));
     }
-    if (firmaOpen && s.KatalogDanych.isEmpty()) s.KatalogDanych = TFIRMA.field(QStringLiteral("DR")).asString();
+    if (firmaOpen && s.KatalogDanych.isEmpty()) {
+        s.KatalogDanych = TFIRMA.field(QStringLiteral("DR")).asString();
+        (void)dokonczOdtwarzanie(resolvePath(s, s.KatalogDanych));
+    }
 
     QString paraProblem;
     const bool paraOpen = OtworzTabele(TPARA, QStringLiteral("WEX"), QString(), s, port, &paraProblem);

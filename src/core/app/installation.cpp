@@ -1,6 +1,7 @@
 #include "core/app/installation.h"
 
 #include "core/store/catalog.h"
+#include "core/store/file_copy.h"
 #include "core/store/store_session.h"
 #include "core/store/table.h"
 
@@ -35,7 +36,15 @@ bool fail(QString* error, const QString& text)
 bool ensureTable(StoreSession& session, const QString& path, const TableDef& def, QString* error,
                  const std::function<void(Table&)>& fill = {})
 {
-    if (QFileInfo::exists(path)) return true;
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        // What is there is kept, and so it must be a table the program can work with.
+        const QString why = tableFileProblem(path);
+        if (why.isEmpty()) return true;
+        return fail(error, QStringLiteral("Plik %1 %2.\nNiczego nie nadpisano; napraw go, odtwórz z archiwum albo "
+                                          "usuń, a potem powtórz.")
+                               .arg(path, why));
+    }
     try {
         session.createTable(path, def.name, def.fields, def.indexes);
         if (fill) {

@@ -24,6 +24,7 @@ struct Message {
     QString title;       // empty: the application title
     Buttons buttons = unsigned(Answer::Ok);
     int helpContext = 0;
+    Answer defaultAnswer = Answer::None;  // the button Enter takes; None: OK, else Yes
 };
 
 class MessagePort {

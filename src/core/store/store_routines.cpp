@@ -203,10 +203,12 @@ bool UtworzTabele(Table& source, const QString& target, bool kopiujRekordy, cons
     StoreSession& session = source.session();
     try {
         session.createTable(target, info.completeBaseName().toUpper(), fields, source.indexDefs());
-    } catch (const StoreError&) {
-        port.show(MessageKind::Plain, QStringLiteral("Nie mozna utworzyć tabeli"), QStringLiteral("Błąd"));
+    } catch (const StoreError& e) {
+        port.show(MessageKind::Plain, QStringLiteral("Nie mozna utworzyć tabeli") + u'\n' + target + u'\n' + e.message(),
+                  QStringLiteral("Błąd"));
         return false;
     }
+    killPoint("utworz-tabele");
 
     const bool wasFiltered = source.filtered();
     const QString indexName = source.indexName();
@@ -223,8 +225,14 @@ bool UtworzTabele(Table& source, const QString& target, bool kopiujRekordy, cons
             if (master) source.clearMaster();
             dest.open();
             batchAppendUpdate(source, dest);
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            // A table without the records it should hold is no table to keep.
             dest.close();
+            QFile::remove(target);
+            QFile::remove(target + QStringLiteral("-journal"));
+            port.show(MessageKind::Plain,
+                      QStringLiteral("Nie mozna utworzyć tabeli") + u'\n' + target + u'\n' + e.message(),
+                      QStringLiteral("Błąd"));
             return false;
         }
         const QStringList names = poleDoCzyszczenia.split(u';').mid(0, 300);

@@ -10,6 +10,7 @@ namespace dromak {
 
 class MessagePort;
 class StoreSession;
+class Table;
 
 // What a new year receives of each table: its path inside the year directory (upper case, the
 // directory and the file name), whether its records are carried over, and the fields emptied in
@@ -38,10 +39,14 @@ public:
     // added to the end of listaLat. False when the user stopped it at the question about an
     // existing or impossible directory.
     bool otworz(QString katalog, const QString& nowyRok, const QString& zRoku, QStringList& listaLat);
-    // Copies the tree skad into dokad, as the year opening does.
+    // Copies the tree skad into dokad, as the year opening does. Each table is built beside its
+    // place and moved into it only when complete, so a cut run leaves whole tables or none; a
+    // later run creates what is missing and rebuilds what an earlier cut left incomplete.
     void Kopiuj(const QString& skad, const QString& dokad);
 
 private:
+    bool utworz(Table& ts, const QString& to, bool copiesRecords, const QString& fieldsToClear);
+
     StoreSession& m_session;
     MessagePort& m_port;
     Log m_log;

@@ -73,9 +73,10 @@ Answer MessageBoxPort::ask(const Message& message)
         return nullptr;
     };
     // Enter takes OK, else Yes; Escape and closing the box take Cancel, else No, else OK.
-    const Answer defaultAnswer = hasButton(buttons, Answer::Ok)    ? Answer::Ok
-                                 : hasButton(buttons, Answer::Yes) ? Answer::Yes
-                                                                   : made.first().second;
+    const Answer defaultAnswer = hasButton(buttons, message.defaultAnswer) ? message.defaultAnswer
+                                 : hasButton(buttons, Answer::Ok)          ? Answer::Ok
+                                 : hasButton(buttons, Answer::Yes)         ? Answer::Yes
+                                                                           : made.first().second;
     const Answer escapeAnswer = hasButton(buttons, Answer::Cancel) ? Answer::Cancel
                                 : hasButton(buttons, Answer::No)   ? Answer::No
                                                                    : Answer::Ok;

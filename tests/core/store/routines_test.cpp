@@ -394,10 +394,16 @@ TEST(UtworzTabele, TargetThatCannotBeCreated)
     Table src(store, QStringLiteral("STAWKA"));
     src.setFileName(d.yearTable(QStringLiteral("STAWKA")));
     src.open();
-    EXPECT_FALSE(UtworzTabele(src, d.path() + QStringLiteral("nie/ma/katalogu/X.DB"), true, QString(), d.port));
+    const QString target = d.path() + QStringLiteral("nie/ma/katalogu/X.DB");
+    EXPECT_FALSE(UtworzTabele(src, target, true, QString(), d.port));
     ASSERT_EQ(d.port.log().size(), 1);
     EXPECT_EQ(d.port.log()[0].message.title, QStringLiteral("Błąd"));
-    EXPECT_EQ(d.port.log()[0].message.text, QStringLiteral("Nie mozna utworzyć tabeli"));
+    // Which table, and the reason the system gave.
+    const QString head = QStringLiteral("Nie mozna utworzyć tabeli\n") + target + u'\n';
+    const QString text = d.port.log()[0].message.text;
+    EXPECT_TRUE(text.startsWith(head)) << text.toStdString();
+    EXPECT_GT(text.size(), head.size());
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST(ZapiszRekord, FailedPostIsCancelledAndReported)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,68 @@ TEST(NewYear, MissingSourceDirectoryIsLogged)
     ASSERT_TRUE(opening.otworz(d.path(), QStringLiteral("2031"), QStringLiteral("2030"), lata));
     EXPECT_TRUE(log.contains(QStringLiteral("Brak katalogu : ") + d.path() + QStringLiteral("2030")));
     EXPECT_TRUE(QDir(d.path() + QStringLiteral("2031")).exists());
+}
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+// What an earlier run cut short or a full disk left in the new year is built again; whole
+// tables stay, and a damaged one is kept aside rather than deleted.
+TEST(NewYear, ARerunRebuildsTablesAnEarlierRunLeftIncomplete)
+{
+    DataDir d;
+    YearWriter w(d.path());
+    w.vehicle(QStringLiteral("WA 1"));
+    TDANE& dane = d.dane();
+    QStringList lata;
+    QStringList log;
+    OtwarcieRoku opening(dane.SESJA, d.port, [&](const QString& l) { log << l; });
+    ASSERT_TRUE(opening.otworz(d.path(), QStringLiteral("2020"), QStringLiteral("2019"), lata));
+    const QString auto2020 = d.yearTable(QStringLiteral("AUTO"), QStringLiteral("2020"));
+    const QString trasa2020 = d.yearTable(QStringLiteral("TRASA"), QStringLiteral("2020"));
+    const QString opiscel2020 = d.yearTable(QStringLiteral("OPISCEL"), QStringLiteral("2020"));
+    const QString stawka2020 = d.yearTable(QStringLiteral("STAWKA"), QStringLiteral("2020"));
+
+    // The vehicle table created but cut before its records came; an empty file; noise.
+    {
+        StoreSession s;
+        Table t(s, QStringLiteral("T"));
+        t.setFileName(auto2020);
+        t.open();
+        for (t.first(); !t.eof();) t.remove();
+        t.close();
+    }
+    ASSERT_EQ(recordCount(auto2020), 0);
+    writeBytes(trasa2020, {});
+    writeBytes(opiscel2020, QByteArray(5000, 'z'));
+    // A whole table the user already changed in the new year stays as it is.
+    {
+        StoreSession s;
+        Table t(s, QStringLiteral("T"));
+        t.setFileName(stawka2020);
+        t.open();
+        t.first();
+        t.remove();
+        t.close();
+    }
+
+    d.port.script({Answer::Yes});
+    ASSERT_TRUE(opening.otworz(d.path(), QStringLiteral("2020"), QStringLiteral("2019"), lata));
+    EXPECT_EQ(recordCount(auto2020), 1);
+    EXPECT_EQ(recordCount(trasa2020), 0);
+    EXPECT_EQ(recordCount(opiscel2020), recordCount(d.yearTable(QStringLiteral("OPISCEL"))));
+    EXPECT_EQ(recordCount(stawka2020), 1);
+    QFile aside(opiscel2020 + QStringLiteral(".uszkodzony"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray(5000, 'z'));
+    EXPECT_EQ(log.filter(QStringLiteral("Baza niepełna, tworzona od nowa :")).size(), 3) << log.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(d.path() + QStringLiteral("2020/AUTO/.dromak-nowy-rok")));
 }

@@ -139,6 +139,26 @@ TEST(MessageBoxPortTest, EscapeGivesCancelElseNoElseOk)
     }
 }
 
+// Enter takes OK, else Yes, unless the question names its safe answer.
+TEST(MessageBoxPortTest, EnterTakesTheDefaultAnswer)
+{
+    const std::pair<Answer, Answer> cases[] = {
+        {Answer::None, Answer::Yes},
+        {Answer::No, Answer::No},
+        {Answer::Ok, Answer::Yes},  // not among the buttons: the usual default
+    };
+    MessageBoxPort port;
+    for (const auto& [preferred, expected] : cases) {
+        Seen seen;
+        answerNextBox(seen, [](QMessageBox& box) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(&box, &enter);
+        });
+        EXPECT_EQ(port.ask(Message{MessageKind::Warning, QStringLiteral("?"), {}, Answer::Yes | Answer::No, 0, preferred}),
+                  expected);
+    }
+}
+
 TEST(MessageBoxPortTest, WithoutATitleTheBoxCarriesTheApplicationName)
 {
     const QString before = QApplication::applicationName();
