@@ -77,6 +77,8 @@ bool syncPath(const QString& path, int flags)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
 };
@@ -86,7 +88,6 @@ QString journalOf(const QString& path)
 {
     return path + QStringLiteral("-journal");
 }
-
 
 bool writeMarker(const QString& marker, const QString& state, const QStringList& targets, QString* error)
 {
