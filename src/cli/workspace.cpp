@@ -33,7 +33,7 @@ void Workspace::error(const QString& text)
     m_messages.show(MessageKind::Error, text);
 }
 
-bool Workspace::open(bool forRepair)
+bool Workspace::open(Dostep dostep, bool forRepair)
 {
     const QFileInfo dir(m_directory);
     if (!dir.isDir()) {
@@ -41,6 +41,14 @@ bool Workspace::open(bool forRepair)
         return false;
     }
     m_directory = QDir::cleanPath(dir.absoluteFilePath());
+    // Before anything is read: what is read must not change under the command's feet.
+    QStringList self = QCoreApplication::arguments();
+    if (!self.isEmpty()) self.first() = QFileInfo(self.first()).fileName();
+    m_lock = std::make_unique<WorkdirLock>(m_directory, self.join(u' '));
+    if (!m_lock->acquire(dostep)) {
+        error(m_lock->refusal() + QStringLiteral("\nPolecenie nie zostało wykonane."));
+        return false;
+    }
     // The program says nothing when its parameter table is missing; here that is all there is
     // to say.
     if (!QFileInfo::exists(m_directory + QStringLiteral("/WEX.DB"))) {
@@ -57,6 +65,7 @@ bool Workspace::open(bool forRepair)
     if (m_year) arguments << QStringLiteral("rok") << *m_year;
     m_context = std::make_unique<AppContext>(m_messages, m_progress, m_clock, arguments,
                                              QCoreApplication::applicationDirPath(), m_directory);
+    m_context->workdirLock = m_lock.get();
     UstawDzisiaj(m_context->state, m_clock);
     m_context->createDANE();
     const SessionState& s = m_context->state;

@@ -9,6 +9,7 @@
 #include "core/app/utils.h"
 #include "core/registers/date_picker.h"
 #include "core/store/store_routines.h"
+#include "core/store/workdir_lock.h"
 
 namespace dromak::rejestr {
 
@@ -171,6 +172,19 @@ bool zapisz(TDANE& dane, Rejestr r)
 {
     Table& view = widok(dane, r);
     if (!view.editing()) return true;
+    // Another program may have closed the entry's month while its window was open: the look at
+    // the summary on disk and the write are one step, which no posting can get between.
+    const ZapisKatalogu zapis(dane.context().workdirLock, dane.context().messages);
+    if (!zapis.ok()) return false;
+    if (dane.context().workdirLock) {
+        miesiace::odczytajZDysku(dane);
+        const QString mc = view.field(QStringLiteral("MC")).asString();
+        if (mc.toInt() >= 1 && mc.toInt() <= stan(dane).OstatniZaksiegowany) {
+            dane.context().messages.show(MessageKind::Error,
+                                         QStringLiteral("Miesiąc %1 jest zaksięgowany – wpisu nie można zapisać.").arg(mc));
+            return false;
+        }
+    }
     try {
         view.post();
         view.flushBuffers();

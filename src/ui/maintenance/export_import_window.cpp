@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/ports.h"
 #include "core/store/table.h"
+#include "core/store/workdir_lock.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -132,6 +133,8 @@ void TFexpimp::BplikClick()
 void TFexpimp::BstartClick()
 {
     if (!m_table || m_plikImportu.isEmpty()) return;
+    const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
+    if (!zapis.ok()) return;
     m_progres->setRange(0, 720);
     const int imported = impexp::importuj(*m_table, m_rows, m_plikImportu, m_context.messages);
     m_progres->setValue(0);
