@@ -41,14 +41,6 @@ bool Workspace::open(Dostep dostep, bool forRepair)
         return false;
     }
     m_directory = QDir::cleanPath(dir.absoluteFilePath());
-    // Before anything is read: what is read must not change under the command's feet.
-    QStringList self = QCoreApplication::arguments();
-    if (!self.isEmpty()) self.first() = QFileInfo(self.first()).fileName();
-    m_lock = std::make_unique<WorkdirLock>(m_directory, self.join(u' '));
-    if (!m_lock->acquire(dostep)) {
-        error(m_lock->refusal() + QStringLiteral("\nPolecenie nie zostało wykonane."));
-        return false;
-    }
     // The program says nothing when its parameter table is missing; here that is all there is
     // to say.
     if (!QFileInfo::exists(m_directory + QStringLiteral("/WEX.DB"))) {
@@ -59,6 +51,15 @@ bool Workspace::open(Dostep dostep, bool forRepair)
     }
     if (m_year && !wartosc::rok(*m_year)) {
         error(QStringLiteral("Błędny rok: %1").arg(*m_year));
+        return false;
+    }
+    // Before anything is read, so that nothing read changes under the command's feet; a
+    // directory that is no working directory gets no lock files.
+    QStringList self = QCoreApplication::arguments();
+    if (!self.isEmpty()) self.first() = QFileInfo(self.first()).fileName();
+    m_lock = std::make_unique<WorkdirLock>(m_directory, self.join(u' '));
+    if (!m_lock->acquire(dostep)) {
+        error(m_lock->refusal() + QStringLiteral("\nPolecenie nie zostało wykonane."));
         return false;
     }
     QStringList arguments;
