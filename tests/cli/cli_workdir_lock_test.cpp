@@ -25,12 +25,13 @@ const QString kRefused = QStringLiteral("Katalog roboczy jest używany przez inn
 QStringList trip(const QString& date)
 {
     return {QStringLiteral("--pojazd"), QStringLiteral("WA 1"), QStringLiteral("--data"), date,
-            QStringLiteral("--km"), QStringLiteral("10")};
+            QStringLiteral("--km"),     QStringLiteral("10")};
 }
 
 QStringList february(bool close)
 {
-    QStringList args{QStringLiteral("--pojazd"), QStringLiteral("WA 1"), QStringLiteral("--miesiac"), QStringLiteral("02")};
+    QStringList args{QStringLiteral("--pojazd"), QStringLiteral("WA 1"), QStringLiteral("--miesiac"),
+                     QStringLiteral("02")};
     if (close) args << QStringLiteral("--zamknij");
     return args;
 }
@@ -45,8 +46,9 @@ protected:
                   0);
         ASSERT_EQ(w.run(QStringLiteral("trasa-dodaj"), trip(QStringLiteral("2019.02.01"))).exitCode, 0);
         // Months close in order: January first, so that February is the one to close.
-        ASSERT_EQ(w.run(QStringLiteral("ksieguj"), {QStringLiteral("--pojazd"), QStringLiteral("WA 1"), QStringLiteral("--miesiac"),
-                                                    QStringLiteral("01"), QStringLiteral("--zamknij")})
+        ASSERT_EQ(w.run(QStringLiteral("ksieguj"),
+                        {QStringLiteral("--pojazd"), QStringLiteral("WA 1"), QStringLiteral("--miesiac"),
+                         QStringLiteral("01"), QStringLiteral("--zamknij")})
                       .exitCode,
                   0);
     }
@@ -54,12 +56,14 @@ protected:
     [[nodiscard]] QString writeFile() const { return WorkdirLock::writeFile(w.path()); }
 
     // The command refused with the holder named, having changed nothing.
-    void expectRefused(const QString& command, const QStringList& args, const LockHolder& holder, const char* flag)
+    void expectRefused(const QString& command, const QStringList& args, const LockHolder& holder,
+                       const char* flag)
     {
         const auto before = w.snapshot();
         const CliRun r = w.run(command, args);
         EXPECT_EQ(r.exitCode, 1) << command.toStdString() << ": " << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(kRefused + QStringLiteral("pid %1: flock %2 ").arg(holder.pid()).arg(QLatin1String(flag))))
+        EXPECT_TRUE(r.err.contains(
+            kRefused + QStringLiteral("pid %1: flock %2 ").arg(holder.pid()).arg(QLatin1String(flag))))
             << command.toStdString() << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("Polecenie nie zostało wykonane."))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
@@ -78,7 +82,8 @@ TEST_F(CliWorkdirLock, RestoreRepairAndNewYearWaitUntilNoOtherProgramWorksThere)
         // The window program, or any command, running there.
         LockHolder window(mainFile(), false);
         ASSERT_TRUE(window.holding());
-        expectRefused(QStringLiteral("odtworz"), {QStringLiteral("--z"), archive, QStringLiteral("--tak")}, window, "-s");
+        expectRefused(QStringLiteral("odtworz"), {QStringLiteral("--z"), archive, QStringLiteral("--tak")},
+                      window, "-s");
         expectRefused(QStringLiteral("napraw-indeksy"), {QStringLiteral("--tak")}, window, "-s");
         expectRefused(QStringLiteral("nowy-rok"), {}, window, "-s");
         EXPECT_EQ(recordCount(w.yearTable(QStringLiteral("TRASA"))), 2);
@@ -87,7 +92,8 @@ TEST_F(CliWorkdirLock, RestoreRepairAndNewYearWaitUntilNoOtherProgramWorksThere)
     }
     // Its lock went with it; the file left behind holds nothing.
     ASSERT_TRUE(QFileInfo::exists(mainFile()));
-    const CliRun restored = w.run(QStringLiteral("odtworz"), {QStringLiteral("--z"), archive, QStringLiteral("--tak")});
+    const CliRun restored =
+        w.run(QStringLiteral("odtworz"), {QStringLiteral("--z"), archive, QStringLiteral("--tak")});
     EXPECT_EQ(restored.exitCode, 0) << restored.err.toStdString();
     EXPECT_EQ(recordCount(w.yearTable(QStringLiteral("TRASA"))), 1);
 }
@@ -118,7 +124,9 @@ TEST_F(CliWorkdirLock, CommandsThatWriteTakeTurnsWhileReadersGoOn)
         expectRefused(QStringLiteral("archiwizuj"), {}, posting, "-x");
         const CliRun listed = w.run(QStringLiteral("pojazdy"));
         EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
-        EXPECT_EQ(w.run(QStringLiteral("zestawienie"), {QStringLiteral("--pojazd"), QStringLiteral("WA 1")}).exitCode, 0);
+        EXPECT_EQ(w.run(QStringLiteral("zestawienie"), {QStringLiteral("--pojazd"), QStringLiteral("WA 1")})
+                      .exitCode,
+                  0);
     }
     EXPECT_EQ(w.run(QStringLiteral("ksieguj"), february(true)).exitCode, 0);
 }
@@ -146,7 +154,8 @@ February february(const CliWorkDir& w)
     trasa.setFileName(w.yearTable(QStringLiteral("TRASA")));
     trasa.open();
     for (trasa.first(); !trasa.eof(); trasa.next())
-        if (trasa.field(QStringLiteral("MC")).asString() == u"02") f.entries += trasa.field(QStringLiteral("WARTOSC")).asDouble();
+        if (trasa.field(QStringLiteral("MC")).asString() == u"02")
+            f.entries += trasa.field(QStringLiteral("WARTOSC")).asDouble();
     return f;
 }
 
@@ -155,7 +164,9 @@ QProcess* start(const CliWorkDir& w, const QString& command, const QStringList& 
     auto* p = new QProcess(owner);
     p->setStandardInputFile(QProcess::nullDevice());
     p->start(QStringLiteral(DROMAK_TEST_BIN_DIR "/dromak-cli"),
-             QStringList{command, QStringLiteral("--dir"), w.path(), QStringLiteral("--rok"), QStringLiteral("2019")} + args);
+             QStringList{command, QStringLiteral("--dir"), w.path(), QStringLiteral("--rok"),
+                         QStringLiteral("2019")} +
+                 args);
     return p;
 }
 
@@ -168,14 +179,16 @@ TEST_F(CliWorkdirLock, ATripAddedWhileTheMonthIsClosedIsInItsSumsOrRefused)
     int refused = 0;
     for (int round = 0; round < kRounds; ++round) {
         QProcess* post = start(w, QStringLiteral("ksieguj"), february(true), &owner);
-        QProcess* add = start(w, QStringLiteral("trasa-dodaj"), trip(QStringLiteral("2019.02.%1").arg(10 + round)), &owner);
+        QProcess* add = start(w, QStringLiteral("trasa-dodaj"),
+                              trip(QStringLiteral("2019.02.%1").arg(10 + round)), &owner);
         ASSERT_TRUE(post->waitForFinished(30000));
         ASSERT_TRUE(add->waitForFinished(30000));
         ASSERT_EQ(post->exitCode(), 0) << post->readAllStandardError().toStdString();
         (add->exitCode() == 0 ? added : refused)++;
         const February f = february(w);
         ASSERT_TRUE(f.posted);
-        ASSERT_DOUBLE_EQ(f.summed, f.entries) << "round " << round << ", trip added: " << (add->exitCode() == 0);
+        ASSERT_DOUBLE_EQ(f.summed, f.entries)
+            << "round " << round << ", trip added: " << (add->exitCode() == 0);
         ASSERT_EQ(w.run(QStringLiteral("odksieguj"), february(false)).exitCode, 0);
         delete post;
         delete add;

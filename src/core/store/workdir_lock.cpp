@@ -50,10 +50,12 @@ QString describeProcess(qint64 pid)
     QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (!f.open(QIODevice::ReadOnly)) return {};
     QList<QByteArray> parts = f.readAll().split('\0');
-    while (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
+    while (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
     if (parts.isEmpty()) return {};
     QStringList words{QFileInfo(QFile::decodeName(parts.first())).fileName()};
-    for (qsizetype i = 1; i < parts.size(); ++i) words << QFile::decodeName(parts[i]);
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        words << QFile::decodeName(parts[i]);
     QString text = words.join(u' ');
     if (text.size() > 100) text = text.left(97) + QStringLiteral("...");
     return text;
@@ -118,7 +120,8 @@ QString lockHolders(const QString& file)
     QStringList found;
     for (qint64 pid : *pids) {
         const QString what = describeProcess(pid);
-        found << (what.isEmpty() ? QStringLiteral("pid %1").arg(pid) : QStringLiteral("pid %1: %2").arg(pid).arg(what));
+        found << (what.isEmpty() ? QStringLiteral("pid %1").arg(pid)
+                                 : QStringLiteral("pid %1: %2").arg(pid).arg(what));
     }
     return found.join(QStringLiteral("; "));
 }
@@ -146,7 +149,7 @@ bool WorkdirLock::openFiles()
 void WorkdirLock::stamp(int fd) const
 {
     const QByteArray line = QByteArray::number(qint64(::getpid())) + ' ' + m_program.toUtf8() + '\n';
-    if (::ftruncate(fd, 0) != 0) return;  // a read-only file: the note is only for people
+    if (::ftruncate(fd, 0) != 0) return; // a read-only file: the note is only for people
     [[maybe_unused]] const ssize_t written = ::pwrite(fd, line.constData(), size_t(line.size()), 0);
 }
 
@@ -210,7 +213,7 @@ bool WorkdirLock::upgrade()
 {
     if (m_mainFd < 0 || m_writeFd < 0) return true;
     if (m_main == Mode::Exclusive) {
-        ++m_nestedUpgrades;  // balanced by downgrade()
+        ++m_nestedUpgrades; // balanced by downgrade()
         return true;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_waitMs);

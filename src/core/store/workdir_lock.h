@@ -8,9 +8,9 @@ class MessagePort;
 
 // How a run of a program works on its working directory.
 enum class Dostep {
-    Odczyt,    // reads, or writes only inside write steps of its own (the window program)
-    Zapis,     // a command that writes: its whole run is one write step
-    Wylaczny,  // replaces table files (restore, index repair, new year): nobody else may be in
+    Odczyt,   // reads, or writes only inside write steps of its own (the window program)
+    Zapis,    // a command that writes: its whole run is one write step
+    Wylaczny, // replaces table files (restore, index repair, new year): nobody else may be in
 };
 
 // Locks the working directory across processes, with flock(2) on two files in it:
@@ -80,8 +80,8 @@ private:
     int m_writeFd = -1;
     Mode m_main = Mode::None;
     int m_writeDepth = 0;
-    bool m_upgraded = false;   // exclusive by upgrade(), shared again by downgrade()
-    int m_nestedUpgrades = 0;  // upgrades asked for while already exclusive
+    bool m_upgraded = false;  // exclusive by upgrade(), shared again by downgrade()
+    int m_nestedUpgrades = 0; // upgrades asked for while already exclusive
     int m_waitMs = kDefaultWaitMs;
     QString m_refusal;
 };

@@ -62,9 +62,10 @@ TEST_F(EntrySaveLock, AMonthClosedByAnotherProgramMeanwhileTakesNoEntry)
         suma.post();
     }
     EXPECT_FALSE(rejestr::zapisz(*dane, Rejestr::Trasy));
-    EXPECT_TRUE(d.port.texts().contains(QStringLiteral("Miesiąc 03 jest zaksięgowany – wpisu nie można zapisać.")))
+    EXPECT_TRUE(
+        d.port.texts().contains(QStringLiteral("Miesiąc 03 jest zaksięgowany – wpisu nie można zapisać.")))
         << d.port.texts().join(u'\n').toStdString();
-    EXPECT_TRUE(dane->TTRASA.editing());  // what was typed stays in the window
+    EXPECT_TRUE(dane->TTRASA.editing()); // what was typed stays in the window
     EXPECT_EQ(recordCount(d.yearTable(QStringLiteral("TRASA"))), 1);
     EXPECT_EQ(dane->context().state.OstatniZaksiegowany, 3);
 }
@@ -74,7 +75,8 @@ TEST_F(EntrySaveLock, TheSaveWaitsForAnotherProgramsWriteStep)
     WorkdirLock posting(d.path(), QStringLiteral("dromak-cli ksieguj"));
     ASSERT_TRUE(posting.acquire(Dostep::Zapis));
     EXPECT_FALSE(rejestr::zapisz(*dane, Rejestr::Trasy));
-    EXPECT_TRUE(d.port.texts().last().startsWith(QStringLiteral("Katalog roboczy jest używany przez inny program (")));
+    EXPECT_TRUE(d.port.texts().last().startsWith(
+        QStringLiteral("Katalog roboczy jest używany przez inny program (")));
     EXPECT_EQ(recordCount(d.yearTable(QStringLiteral("TRASA"))), 1);
     posting.release();
     EXPECT_TRUE(rejestr::zapisz(*dane, Rejestr::Trasy));

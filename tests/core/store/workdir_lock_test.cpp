@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 using namespace dromak;
-using dromak::testing::LockHolder;
 using dromak::testing::lockable;
+using dromak::testing::LockHolder;
 
 namespace {
 
@@ -38,13 +38,15 @@ TEST_F(WorkdirLockTest, SharedRunsMeetEachOtherButNotAnExclusiveOne)
     ASSERT_TRUE(a->acquire(Dostep::Odczyt));
     ASSERT_TRUE(b->acquire(Dostep::Zapis));
     EXPECT_FALSE(restore->acquire(Dostep::Wylaczny));
-    EXPECT_TRUE(restore->refusal().startsWith(QStringLiteral("Katalog roboczy jest używany przez inny program (")))
+    EXPECT_TRUE(
+        restore->refusal().startsWith(QStringLiteral("Katalog roboczy jest używany przez inny program (")))
         << restore->refusal().toStdString();
     a->release();
     b->release();
     ASSERT_TRUE(restore->acquire(Dostep::Wylaczny));
     auto late = make();
-    for (Dostep d : {Dostep::Odczyt, Dostep::Zapis, Dostep::Wylaczny}) EXPECT_FALSE(late->acquire(d));
+    for (Dostep d : {Dostep::Odczyt, Dostep::Zapis, Dostep::Wylaczny})
+        EXPECT_FALSE(late->acquire(d));
 }
 
 TEST_F(WorkdirLockTest, WritersTakeTurnsWhileReadersGoOn)
@@ -59,7 +61,7 @@ TEST_F(WorkdirLockTest, WritersTakeTurnsWhileReadersGoOn)
     EXPECT_FALSE(reader->beginWrite());
     posting->release();
     ASSERT_TRUE(reader->beginWrite());
-    ASSERT_TRUE(reader->beginWrite());  // steps nest
+    ASSERT_TRUE(reader->beginWrite()); // steps nest
     reader->endWrite();
     EXPECT_FALSE(entry->acquire(Dostep::Zapis));
     reader->endWrite();

@@ -17,8 +17,8 @@
 using namespace dromak;
 using namespace dromak::ui;
 using dromak::testing::DataDir;
-using dromak::testing::LockHolder;
 using dromak::testing::lockable;
+using dromak::testing::LockHolder;
 
 namespace {
 
@@ -82,14 +82,16 @@ TEST(StartupLock, OperationsOnWholeDirectoriesWaitUntilTheWindowIsAlone)
         archive.BitBtn4Click();
         repair.Button1Click();
         year.BitBtn1Click();
-        EXPECT_EQ(d.port.texts().filter(kRefused.arg(cli.pid())).size(), 3) << d.port.texts().join(u'\n').toStdString();
+        EXPECT_EQ(d.port.texts().filter(kRefused.arg(cli.pid())).size(), 3)
+            << d.port.texts().join(u'\n').toStdString();
         EXPECT_TRUE(repair.log().isEmpty());
         EXPECT_TRUE(year.log().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(d.path() + QStringLiteral("2020")));
         EXPECT_TRUE(ctx.workdirLock->shared());
     }
     year.BitBtn1Click();
-    EXPECT_TRUE(year.log().endsWith(QStringLiteral("KONIEC.")) || year.log().endsWith(QStringLiteral("KONIEC.\n")))
+    EXPECT_TRUE(year.log().endsWith(QStringLiteral("KONIEC.")) ||
+                year.log().endsWith(QStringLiteral("KONIEC.\n")))
         << year.log().toStdString();
     EXPECT_TRUE(QFileInfo::exists(d.yearTable(QStringLiteral("TRASA"), QStringLiteral("2020"))));
     // Back to shared: another program may start again, no one may replace the tables.
