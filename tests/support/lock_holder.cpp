@@ -1,5 +1,7 @@
 #include "support/lock_holder.h"
 
+#include "core/store/workdir_lock.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -26,13 +28,17 @@ LockHolder::LockHolder(const QString& file, bool exclusive)
     m_process.start(QStringLiteral("flock"), {exclusive ? QStringLiteral("-x") : QStringLiteral("-s"), file,
                                               QStringLiteral("sleep"), QStringLiteral("60")});
     if (!m_process.waitForStarted(5000)) return;
-    // Held once a lock that conflicts with it can no longer be had.
+    // Held once the kernel lists the lock under its process (a conflicting lock that cannot be
+    // had would say nothing when the test itself holds one).
+    const QString self = QStringLiteral("pid %1").arg(m_process.processId());
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 5000) {
-        if (!lockable(file, !exclusive)) {
-            m_holding = true;
-            return;
+        for (const QString& holder : lockHolders(file).split(QStringLiteral("; "))) {
+            if (holder == self || holder.startsWith(self + u':')) {
+                m_holding = true;
+                return;
+            }
         }
         QThread::msleep(10);
     }

@@ -101,6 +101,10 @@ bool kopiuj(TDANE& dane, Rejestr r)
     Table& view = widok(dane, r);
     Table& second = drugi(dane, r);
     if (!view.isOpen() || !second.isOpen() || view.recordCount() == 0) return false;
+    // The copy is written at once: which months are posted is looked at in the same step.
+    const ZapisKatalogu zapis(dane.context().workdirLock, dane.context().messages);
+    if (!zapis.ok()) return false;
+    if (dane.context().workdirLock) miesiace::odczytajZDysku(dane);
 
     // A copy goes into the selected month when it is open, otherwise into the first month
     // after the posted ones; "Wszystkie" is no month an entry can be posted to.
@@ -161,6 +165,18 @@ void kasuj(TDANE& dane, Rejestr r)
     const Answer a = dane.context().messages.ask(
         Message{MessageKind::Warning, QStringLiteral("Czy Anulować zapis ?"), {}, Answer::Yes | Answer::No, 0});
     if (a != Answer::Yes) return;
+    const ZapisKatalogu zapis(dane.context().workdirLock, dane.context().messages);
+    if (!zapis.ok()) return;
+    if (dane.context().workdirLock) {
+        // Another program may have closed the entry's month since the question was asked.
+        miesiace::odczytajZDysku(dane);
+        if (zablokowany(dane, r)) {
+            dane.context().messages.show(MessageKind::Error,
+                                         QStringLiteral("Miesiąc %1 jest zaksięgowany – wpisu nie można usunąć.")
+                                             .arg(widok(dane, r).field(QStringLiteral("MC")).asString()));
+            return;
+        }
+    }
     try {
         widok(dane, r).remove();
     } catch (const StoreError&) {

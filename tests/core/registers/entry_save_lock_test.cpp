@@ -19,7 +19,7 @@ using dromak::testing::YearWriter;
 
 namespace {
 
-// The window program on one vehicle with March open, a new trip of March typed in.
+// The window program on one vehicle with March open and one trip in it.
 class EntrySaveLock : public ::testing::Test {
 protected:
     void TearDown() override
@@ -38,8 +38,23 @@ protected:
         dane = &ctx.createDANE();
         ctx.state.WybranyMiesiac = QStringLiteral("03");
         miesiace::zastosujFiltr(*dane);
+    }
+    void typeNewTrip()
+    {
         ASSERT_TRUE(rejestr::nowy(*dane, Rejestr::Trasy));
         dane->TTRASA.field(QStringLiteral("DATA")).setAsString(QStringLiteral("2019.03.20"));
+    }
+    // The command line closes March while the window is open.
+    void closeMarchElsewhere()
+    {
+        StoreSession other;
+        Table suma(other, QStringLiteral("SUMA"));
+        suma.setFileName(d.yearTable(QStringLiteral("SUMA")));
+        suma.open();
+        ASSERT_TRUE(suma.findKey({Value{gauto}, Value{QStringLiteral("03")}}));
+        suma.edit();
+        suma.field(QStringLiteral("OZN")).setAsString(QStringLiteral("*"));
+        suma.post();
     }
 
     DataDir d{QDate(2019, 5, 5)};
@@ -50,17 +65,8 @@ protected:
 
 TEST_F(EntrySaveLock, AMonthClosedByAnotherProgramMeanwhileTakesNoEntry)
 {
-    {
-        // The command line closes March while the window is open.
-        StoreSession other;
-        Table suma(other, QStringLiteral("SUMA"));
-        suma.setFileName(d.yearTable(QStringLiteral("SUMA")));
-        suma.open();
-        ASSERT_TRUE(suma.findKey({Value{gauto}, Value{QStringLiteral("03")}}));
-        suma.edit();
-        suma.field(QStringLiteral("OZN")).setAsString(QStringLiteral("*"));
-        suma.post();
-    }
+    typeNewTrip();
+    closeMarchElsewhere();
     EXPECT_FALSE(rejestr::zapisz(*dane, Rejestr::Trasy));
     EXPECT_TRUE(
         d.port.texts().contains(QStringLiteral("Miesiąc 03 jest zaksięgowany – wpisu nie można zapisać.")))
@@ -74,6 +80,7 @@ TEST_F(EntrySaveLock, TheSaveWaitsForAnotherProgramsWriteStep)
 {
     WorkdirLock posting(d.path(), QStringLiteral("dromak-cli ksieguj"));
     ASSERT_TRUE(posting.acquire(Dostep::Zapis));
+    typeNewTrip();
     EXPECT_FALSE(rejestr::zapisz(*dane, Rejestr::Trasy));
     EXPECT_TRUE(d.port.texts().last().startsWith(
         QStringLiteral("Katalog roboczy jest używany przez inny program (")));
@@ -81,6 +88,32 @@ TEST_F(EntrySaveLock, TheSaveWaitsForAnotherProgramsWriteStep)
     posting.release();
     EXPECT_TRUE(rejestr::zapisz(*dane, Rejestr::Trasy));
     EXPECT_EQ(recordCount(d.yearTable(QStringLiteral("TRASA"))), 2);
+}
+
+TEST_F(EntrySaveLock, AnEntryOfAMonthClosedMeanwhileIsNotDeleted)
+{
+    ASSERT_EQ(dane->TTRASA.recordCount(), 1);
+    closeMarchElsewhere();
+    d.port.script({Answer::Yes});
+    rejestr::kasuj(*dane, Rejestr::Trasy);
+    EXPECT_EQ(d.port.texts().last(),
+              QStringLiteral("Miesiąc 03 jest zaksięgowany – wpisu nie można usunąć."));
+    EXPECT_EQ(recordCount(d.yearTable(QStringLiteral("TRASA"))), 1);
+}
+
+TEST_F(EntrySaveLock, ACopyGoesPastAMonthClosedMeanwhile)
+{
+    closeMarchElsewhere();
+    EXPECT_FALSE(rejestr::kopiuj(*dane, Rejestr::Trasy)); // saved in April, outside the March shown
+    StoreSession s;
+    Table trasa(s, QStringLiteral("TRASA"));
+    trasa.setFileName(d.yearTable(QStringLiteral("TRASA")));
+    trasa.open();
+    QStringList months;
+    for (trasa.first(); !trasa.eof(); trasa.next())
+        months << trasa.field(QStringLiteral("MC")).asString();
+    months.sort();
+    EXPECT_EQ(months, (QStringList{QStringLiteral("03"), QStringLiteral("04")}));
 }
 
 } // namespace
