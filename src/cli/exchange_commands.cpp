@@ -20,7 +20,7 @@ int eksport(Invocation& inv)
 {
     const ParsedArguments& a = inv.args;
     Workspace ws(a, inv.terminal);
-    if (!ws.open()) return kod::Odmowa;
+    if (!ws.open(Dostep::Odczyt)) return kod::Odmowa;
     TDANE& dane = ws.dane();
     if (!ws.require({&dane.TAUTO, &dane.TTRASA})) return kod::Odmowa;
     QString month = QStringLiteral("13");

@@ -38,7 +38,7 @@ int nowyRok(Invocation& inv)
 {
     const ParsedArguments& a = inv.args;
     Workspace ws(a, inv.terminal);
-    if (!ws.open()) return kod::Odmowa;
+    if (!ws.open(Dostep::Wylaczny)) return kod::Odmowa;
     SessionState& s = ws.context().state;
     const QString from = a.value(QStringLiteral("--z"), s.BiezacyRok);
     bool numeric = false;
@@ -91,7 +91,7 @@ int archiwizuj(Invocation& inv)
 int odtworz(Invocation& inv)
 {
     Workspace ws(inv.args, inv.terminal);
-    if (!ws.open()) return kod::Odmowa;
+    if (!ws.open(Dostep::Wylaczny)) return kod::Odmowa;
     const QString dir =
         inv.args.value(QStringLiteral("--z"), ws.context().state.KatalogDanych + QStringLiteral("ARCHIWUM"));
     if (!QFileInfo(dir).isDir()) {
@@ -111,7 +111,7 @@ int odtworz(Invocation& inv)
 int naprawIndeksy(Invocation& inv)
 {
     Workspace ws(inv.args, inv.terminal);
-    if (!ws.open(true)) return kod::Odmowa;
+    if (!ws.open(Dostep::Wylaczny, true)) return kod::Odmowa;
     bool failed = false;
     auto log = [&](const QString& line) { inv.terminal.line(line); };
     auto replace = [&](const QString& line) {

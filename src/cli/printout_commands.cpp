@@ -54,7 +54,7 @@ int zestawienie(Invocation& inv)
 {
     const ParsedArguments& a = inv.args;
     Workspace ws(a, inv.terminal);
-    if (!ws.open()) return kod::Odmowa;
+    if (!ws.open(Dostep::Odczyt)) return kod::Odmowa;
     TDANE& dane = ws.dane();
     if (!ws.require({&dane.TAUTO, &dane.TSUMA})) return kod::Odmowa;
     if (a.has(QStringLiteral("--plik")) && !allowedTargets(ws, {a.value(QStringLiteral("--plik"))}))

@@ -18,7 +18,7 @@ const QStringList kListed{QStringLiteral("GAUTO"), QStringLiteral("PNR"), QStrin
 int pojazdy(Invocation& inv)
 {
     Workspace ws(inv.args, inv.terminal);
-    if (!ws.open()) return kod::Odmowa;
+    if (!ws.open(Dostep::Odczyt)) return kod::Odmowa;
     Table& autos = ws.dane().TAUTO;
     if (!ws.require({&autos})) return kod::Odmowa;
     printHeader(kListed);

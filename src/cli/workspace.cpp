@@ -34,7 +34,7 @@ void Workspace::error(const QString& text)
     m_messages.show(MessageKind::Error, text);
 }
 
-bool Workspace::open(bool forRepair)
+bool Workspace::open(Dostep dostep, bool forRepair)
 {
     const QFileInfo dir(m_directory);
     if (!dir.isDir()) {
@@ -54,10 +54,20 @@ bool Workspace::open(bool forRepair)
         error(QStringLiteral("Błędny rok: %1").arg(*m_year));
         return false;
     }
+    // Before anything is read, so that nothing read changes under the command's feet; a
+    // directory that is no working directory gets no lock files.
+    QStringList self = QCoreApplication::arguments();
+    if (!self.isEmpty()) self.first() = QFileInfo(self.first()).fileName();
+    m_lock = std::make_unique<WorkdirLock>(m_directory, self.join(u' '));
+    if (!m_lock->acquire(dostep)) {
+        error(m_lock->refusal() + QStringLiteral("\nPolecenie nie zostało wykonane."));
+        return false;
+    }
     QStringList arguments;
     if (m_year) arguments << QStringLiteral("rok") << *m_year;
     m_context = std::make_unique<AppContext>(m_messages, m_progress, m_clock, arguments,
                                              QCoreApplication::applicationDirPath(), m_directory);
+    m_context->workdirLock = m_lock.get();
     UstawDzisiaj(m_context->state, m_clock);
     m_context->createDANE();
     const SessionState& s = m_context->state;

@@ -2,6 +2,7 @@
 
 #include "cli/terminal.h"
 #include "core/app/clock.h"
+#include "core/store/workdir_lock.h"
 
 #include <QString>
 
@@ -31,7 +32,14 @@ public:
 
     // Opens it; false (the reason shown) when the directory cannot be worked in. For the index
     // repair it is enough that the program got as far as registering its tables.
-    [[nodiscard]] bool open(bool forRepair = false);
+    //
+    // First the directory's lock, held until the command ends: shared for a command that only
+    // reads, exclusive for one that replaces table files. A command that writes holds the write
+    // step for its whole run, so everything it checks (a month not posted, the last number, the
+    // entries it sums) is read after every other writer has finished and stays true until its
+    // own writes are done; commands are short, and serialising them whole needs no check to be
+    // moved into the engine.
+    [[nodiscard]] bool open(Dostep dostep = Dostep::Zapis, bool forRepair = false);
     // True when every table given is open; otherwise says the command was not done.
     [[nodiscard]] bool require(std::initializer_list<const Table*> tables);
 
@@ -58,6 +66,7 @@ private:
     SystemClock m_clock;
     QString m_directory;
     std::optional<QString> m_year;
+    std::unique_ptr<WorkdirLock> m_lock;  // outlives the context: released after every table closes
     std::unique_ptr<AppContext> m_context;
 };
 

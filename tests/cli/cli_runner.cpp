@@ -74,6 +74,8 @@ std::map<std::string, std::string> CliWorkDir::snapshot() const
     QDirIterator it(m_path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        // The working directory's lock files say who works there, not what is in it.
+        if (it.fileName().startsWith(QStringLiteral(".dromak")) && path.endsWith(QStringLiteral(".lock"))) continue;
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
             files[path.mid(m_path.size()).toStdString()] =

@@ -15,6 +15,7 @@ class MessagePort;
 class ProgressPort;
 class TDANE;
 class TDRUK;
+class WorkdirLock;
 
 // Everything one run of the program shares: the session state, the ports to the user, the
 // clock and the data module. main() makes one; every test makes its own.
@@ -32,6 +33,9 @@ public:
     const Clock& clock;
     // Opens a file with the desktop's program for it; false when that failed.
     std::function<bool(const QString&)> shellOpen;
+    // The working directory's lock held by the front end for the run; none in tests that run
+    // no second program.
+    WorkdirLock* workdirLock = nullptr;
 
     // Creates the data module, which runs its initialisation at once.
     TDANE& createDANE();

@@ -49,6 +49,12 @@ QStringList doWpisu(const SessionState& s)
     return months;
 }
 
+void odczytajZDysku(TDANE& dane)
+{
+    if (dane.TSUMA.isOpen()) dane.TSUMA.refresh();
+    dane.ObliczMiesiace();
+}
+
 void zastosujFiltr(TDANE& dane)
 {
     const bool single = dane.context().state.WybranyMiesiac < u"13";

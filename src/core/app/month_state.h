@@ -28,6 +28,9 @@ QStringList doWpisu(const SessionState& s);
 // Switches the register views' month filters on for a single month, off for all, and
 // re-reads both views.
 void zastosujFiltr(TDANE& dane);
+// The current vehicle's month statuses as the summary on disk has them now: another program may
+// have posted or unposted since they were computed. Called inside a write step.
+void odczytajZDysku(TDANE& dane);
 
 } // namespace miesiace
 

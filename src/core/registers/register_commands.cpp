@@ -10,6 +10,7 @@
 #include "core/registers/date_picker.h"
 #include "core/registers/entry_bounds.h"
 #include "core/store/store_routines.h"
+#include "core/store/workdir_lock.h"
 
 namespace dromak::rejestr {
 
@@ -126,6 +127,10 @@ bool kopiuj(TDANE& dane, Rejestr r)
     Table& view = widok(dane, r);
     Table& second = drugi(dane, r);
     if (!view.isOpen() || !second.isOpen() || view.recordCount() == 0) return false;
+    // The copy is written at once: which months are posted is looked at in the same step.
+    const ZapisKatalogu zapis(dane.context().workdirLock, dane.context().messages);
+    if (!zapis.ok()) return false;
+    if (dane.context().workdirLock) miesiace::odczytajZDysku(dane);
 
     // A copy goes into the selected month when it is open, otherwise into the first month
     // after the posted ones; "Wszystkie" is no month an entry can be posted to.
@@ -186,6 +191,18 @@ void kasuj(TDANE& dane, Rejestr r)
     const Answer a = dane.context().messages.ask(
         Message{MessageKind::Warning, QStringLiteral("Czy Anulować zapis ?"), {}, Answer::Yes | Answer::No, 0});
     if (a != Answer::Yes) return;
+    const ZapisKatalogu zapis(dane.context().workdirLock, dane.context().messages);
+    if (!zapis.ok()) return;
+    if (dane.context().workdirLock) {
+        // Another program may have closed the entry's month since the question was asked.
+        miesiace::odczytajZDysku(dane);
+        if (zablokowany(dane, r)) {
+            dane.context().messages.show(MessageKind::Error,
+                                         QStringLiteral("Miesiąc %1 jest zaksięgowany – wpisu nie można usunąć.")
+                                             .arg(widok(dane, r).field(QStringLiteral("MC")).asString()));
+            return;
+        }
+    }
     try {
         widok(dane, r).remove();
     } catch (const StoreError&) {
@@ -205,6 +222,19 @@ bool zapisz(TDANE& dane, Rejestr r)
         // Nothing is lost: the entry stays in editing with everything typed, to be corrected.
         dane.context().messages.show(MessageKind::Error, refused);
         return false;
+    }
+    // Another program may have closed the entry's month while its window was open: the look at
+    // the summary on disk and the write are one step, which no posting can get between.
+    const ZapisKatalogu zapis(dane.context().workdirLock, dane.context().messages);
+    if (!zapis.ok()) return false;
+    if (dane.context().workdirLock) {
+        miesiace::odczytajZDysku(dane);
+        const QString mc = view.field(QStringLiteral("MC")).asString();
+        if (mc.toInt() >= 1 && mc.toInt() <= stan(dane).OstatniZaksiegowany) {
+            dane.context().messages.show(MessageKind::Error,
+                                         QStringLiteral("Miesiąc %1 jest zaksięgowany – wpisu nie można zapisać.").arg(mc));
+            return false;
+        }
     }
     try {
         view.post();

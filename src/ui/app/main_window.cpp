@@ -6,6 +6,7 @@
 #include "core/maintenance/archive.h"
 #include "core/posting/posting.h"
 #include "core/registers/renumbering.h"
+#include "core/store/workdir_lock.h"
 #include "report/document_printout.h"
 #include "report/register_printout.h"
 #include "ui/app/colours.h"
@@ -525,13 +526,23 @@ void TWEXF::KBClick(QObject* sender)
 {
     const auto rodzaj = sender == action(QStringLiteral("KM")) ? ksiegowanie::Rodzaj::Miesieczne
                                                                 : ksiegowanie::Rodzaj::Biezace;
-    ksiegowanie::KBClick(m_dane, rodzaj);
+    {
+        const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
+        if (!zapis.ok()) return;
+        miesiace::odczytajZDysku(m_dane);
+        ksiegowanie::KBClick(m_dane, rodzaj);
+    }
     M01Click(sender);
 }
 
 void TWEXF::OMClick()
 {
-    ksiegowanie::OMClick(m_dane);
+    {
+        const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
+        if (!zapis.ok()) return;
+        miesiace::odczytajZDysku(m_dane);
+        ksiegowanie::OMClick(m_dane);
+    }
     M01Click(action(QStringLiteral("OM")));
 }
 
@@ -813,11 +824,17 @@ void TWEXF::ToolButton13Click()
 
 void TWEXF::Przenumeruj1Click()
 {
+    const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
+    if (!zapis.ok()) return;
+    miesiace::odczytajZDysku(m_dane);
     Przenumeruj(m_dane, Rejestr::Trasy);
 }
 
 void TWEXF::Przenumeruj2Click()
 {
+    const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
+    if (!zapis.ok()) return;
+    miesiace::odczytajZDysku(m_dane);
     Przenumeruj(m_dane, Rejestr::Koszty);
 }
 

@@ -66,9 +66,11 @@ void GuardedApplication::report(const QString& why)
 
 Startup::Startup(const QStringList& arguments, const QString& programDir, const QString& workingDir,
                  MessagePort* messages, const Clock* clock)
+    : m_lock(workingDir, QStringLiteral("dromak"))
 {
     m_context = std::make_unique<AppContext>(messages ? *messages : m_boxes, m_progress,
                                              clock ? *clock : m_systemClock, arguments, programDir, workingDir);
+    m_context->workdirLock = &m_lock;
     m_context->shellOpen = [](const QString& file) {
         return QFileInfo::exists(file) && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     };
@@ -94,6 +96,11 @@ bool Startup::run()
     UstawDzisiaj(ctx.state, ctx.clock);
     if (!SprawdzSilnik(ctx)) {
         ctx.messages.show(MessageKind::Error, QStringLiteral("Po instalacji BDE, uruchom ponownie program. "));
+        return false;
+    }
+    // A restore or an index repair of another program is replacing the tables under us.
+    if (!m_lock.acquire(Dostep::Odczyt)) {
+        ctx.messages.show(MessageKind::Error, m_lock.refusal());
         return false;
     }
 

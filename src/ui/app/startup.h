@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/app/clock.h"
+#include "core/store/workdir_lock.h"
 #include "ui/widgets/message_box_port.h"
 
 #include <QApplication>
@@ -64,6 +65,9 @@ private:
     MessageBoxPort m_boxes;
     ProgressRelay m_progress;
     std::unique_ptr<TPRACA> m_praca;
+    // Shared for the whole run, exclusive for the operations that replace table files; it goes
+    // after every table of the context has closed.
+    WorkdirLock m_lock;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<TWEXF> m_main;
     std::unique_ptr<TSYSF33> m_poczta;

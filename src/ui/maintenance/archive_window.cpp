@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
 #include "core/maintenance/archive.h"
+#include "core/store/workdir_lock.h"
 
 #include <QButtonGroup>
 #include <QFileSystemModel>
@@ -170,11 +171,16 @@ void TARCHF::showEvent(QShowEvent* event)
 
 void TARCHF::BitBtn2Click()
 {
+    // A copy taken while another program writes would catch its tables half-way.
+    const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
+    if (!zapis.ok()) return;
     if (Archiwizuj(m_context.DANE(), m_edr->text()).wykonano) accept();
 }
 
 void TARCHF::BitBtn4Click()
 {
+    const WylacznyKatalog wylacznie(m_context.workdirLock, m_context.messages);
+    if (!wylacznie.ok()) return;
     Odtwarzaj(m_context.DANE(), m_edr1->text());
     accept();
 }

@@ -4,6 +4,7 @@
 #include "core/app/ports.h"
 #include "core/maintenance/output_target.h"
 #include "core/store/table.h"
+#include "core/store/workdir_lock.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -137,6 +138,8 @@ void TFexpimp::BplikClick()
 void TFexpimp::BstartClick()
 {
     if (!m_table || m_plikImportu.isEmpty()) return;
+    const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
+    if (!zapis.ok()) return;
     m_progres->setRange(0, 720);
     impexp::OpcjeImportu opcje;
     opcje.zaksiegowanyDo = m_context.state.OstatniZaksiegowany;  // of the vehicle the view shows

@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
 #include "core/maintenance/index_repair.h"
+#include "core/store/workdir_lock.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -39,6 +40,8 @@ TAWARIAF::TAWARIAF(AppContext& context, QWidget* parent)
 
 void TAWARIAF::Button1Click()
 {
+    const WylacznyKatalog wylacznie(m_context.workdirLock, m_context.messages);
+    if (!wylacznie.ok()) return;
     auto show = [this] {
         m_erap->repaint();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

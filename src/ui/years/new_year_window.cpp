@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
+#include "core/store/workdir_lock.h"
 #include "core/years/new_year.h"
 
 #include <QApplication>
@@ -72,6 +73,8 @@ void TROKF::showEvent(QShowEvent* event)
 
 void TROKF::BitBtn1Click()
 {
+    const WylacznyKatalog wylacznie(m_context.workdirLock, m_context.messages);
+    if (!wylacznie.ok()) return;
     auto log = [this](const QString& line) {
         m_ememo->appendPlainText(line);
         m_ememo->repaint();
