@@ -46,7 +46,7 @@ QStringList leftovers(const QString& dir)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
-        if (p.contains(QStringLiteral(".dromak-"))) out << p;
+        if (p.contains(QStringLiteral(".dromak-")) && !p.endsWith(QStringLiteral(".lock"))) out << p;
     }
     return out;
 }

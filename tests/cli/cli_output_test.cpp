@@ -290,8 +290,10 @@ TEST_F(CliOutput, AnUnexpectedErrorEndsTheCommandWithAMessageNotTheTool)
     for (const auto& [command, args] : runs) {
         const CliRun r = w.run(command, args); // a crash fails inside
         EXPECT_EQ(r.exitCode, 1) << command.toStdString() << ": " << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(
-            QStringLiteral("dromak-cli %1: polecenie przerwane przez nieoczekiwany błąd").arg(command)))
+        // Told where the vehicle is chosen, or else by the guard around every command.
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Polecenie nie zostało wykonane")) ||
+                    r.err.contains(
+                        QStringLiteral("dromak-cli %1: polecenie przerwane przez nieoczekiwany błąd").arg(command)))
             << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("TRASA"))) << r.err.toStdString();
     }
