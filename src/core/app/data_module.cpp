@@ -4,6 +4,7 @@
 #include "core/app/ports.h"
 #include "core/app/utils.h"
 #include "core/maintenance/archive.h"
+#include "core/registers/entry_bounds.h"
 #include "core/registers/rates.h"
 #include "core/store/catalog.h"
 #include "core/store/store_routines.h"
@@ -207,6 +208,11 @@ void TDANE::TTRASALKMChange()
 {
     const double km = TTRASA.field(QStringLiteral("LKM")).asDouble();
     const double rate = TTRASA.field(QStringLiteral("STAWKA")).asDouble();
+    // Kilometres or a rate out of bounds are named as they were typed, not as the value that
+    // their product would have made.
+    for (const auto& [name, number] : {std::pair{QStringLiteral("LKM"), km}, std::pair{QStringLiteral("STAWKA"), rate}})
+        if (const QString bounds = checkEntryBounds(name, number); !bounds.isEmpty())
+            throw StoreError(engine_code::InvalidValue, bounds);
     TTRASA.field(QStringLiteral("WARTOSC")).setDouble(Zaokraglij2(km * rate));
 }
 

@@ -83,6 +83,26 @@ TEST_F(Registers, TripRulesFollowDateKilometresAndRoute)
     c.cancel();
 }
 
+// Kilometres typed beyond the bounds are named as such at once, not as a value that cannot be
+// stored.
+TEST_F(Registers, KilometresOutOfBoundsAreNamedWhenTyped)
+{
+    Table& t = dane->TTRASA;
+    t.edit();
+    for (const char* km : {"1e308", "100000", "-1"}) {
+        try {
+            t.field(QStringLiteral("LKM")).setAsString(QString::fromLatin1(km));
+            ADD_FAILURE() << km << " taken";
+        } catch (const StoreError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Wartość pola LKM poza dopuszczalnym zakresem")))
+                << km << ": " << e.message().toStdString();
+        }
+    }
+    t.field(QStringLiteral("LKM")).setAsString(QStringLiteral("99999"));
+    EXPECT_DOUBLE_EQ(t.field(QStringLiteral("WARTOSC")).asDouble(), 52139.48);  // 99 999 x 0,5214
+    t.cancel();
+}
+
 TEST_F(Registers, NewEntryContinuesTheVehiclesNumbers)
 {
     for (const Rejestr r : {Rejestr::Trasy, Rejestr::Koszty}) {
@@ -176,7 +196,13 @@ TEST_F(Registers, SaveRefusesImpossibleDatesMonthsAndAmounts)
         ASSERT_TRUE(rejestr::nowy(*dane, c.r));
         const qint64 lp = view.field(kLP).asInt();
         view.field(QStringLiteral("UWAGI1")).setAsString(QStringLiteral("nocleg"));
-        view.field(QString::fromLatin1(c.field)).setAsString(QString::fromUtf8(c.text));
+        try {
+            view.field(QString::fromLatin1(c.field)).setAsString(QString::fromUtf8(c.text));
+        } catch (const StoreError& e) {
+            // A trip's kilometres and rate are named as soon as they are typed; the save refuses
+            // them all the same.
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.says))) << e.message().toStdString();
+        }
         EXPECT_FALSE(rejestr::zapisz(*dane, c.r));
         ASSERT_EQ(d.port.log().size(), 1);
         EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
