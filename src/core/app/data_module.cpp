@@ -69,6 +69,12 @@ TDANE::TDANE(AppContext& context)
     TKOSZTY.setOnChange(QStringLiteral("DATA"), [this](Field) { TKOSZTYDATAChange(); });
     for (Table* t : {&TTRASA, &TKOSZTY})
         t->setOnPostError([this](Table&, const StoreError& e) { return registerPostError(e); });
+    // However an entry typed on screen gets written (its window, a month or vehicle chosen while
+    // it is being edited), it is written only whole and sound. Batch work runs with the controls
+    // off and keeps rules of its own: the import checks its lines itself and may update single
+    // fields of entries, renumbering touches only the numbers.
+    TTRASA.setPostCheck([](Table& t) { return t.controlsDisabled() ? QString() : entryProblem(t, true); });
+    TKOSZTY.setPostCheck([](Table& t) { return t.controlsDisabled() ? QString() : entryProblem(t, false); });
     // The second cursors serve commands only; they read a vehicle's entries when one needs them.
     NTRASA.setLoadOnDemand(true);
     NKOSZTY.setLoadOnDemand(true);

@@ -4,6 +4,8 @@
 
 namespace dromak {
 
+class Table;
+
 // Bounds of the numbers one register entry may hold. Amounts are summed exactly in 64-bit
 // ten-thousandths of a złoty; with these bounds no month of any register can overflow them.
 constexpr double kMaxEntryAmount = 9'999'999.99;  // zł, per trip or cost (WARTOSC, STAWKA)
@@ -16,5 +18,11 @@ constexpr double kMaxTripKilometres = 99'999;     // km per trip (LKM)
 
 // Whether a date text (yyyy.mm.dd) names a day of the calendar.
 [[nodiscard]] bool isCalendarDate(const QString& text);
+
+// What a trip or cost entry (the cursor's current record) must hold before it is stored: a day
+// of the calendar, a posting month from 01 to 12 (anything else drops out of every month view
+// and out of posting) and numbers within their bounds. Empty when the entry may go; otherwise
+// the message for the user.
+[[nodiscard]] QString entryProblem(Table& entry, bool trip);
 
 } // namespace dromak

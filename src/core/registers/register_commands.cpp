@@ -51,30 +51,6 @@ void bladTabeli(TDANE& dane, const StoreError& e)
     dane.context().messages.show(MessageKind::Error, e.message());
 }
 
-// What an entry must hold before it is stored: a day of the calendar, a posting month from 01
-// to 12 (anything else drops out of every month view and out of posting) and numbers within
-// the bounds the sums are kept in. Empty when the entry may go; otherwise the message.
-QString bladWpisu(Table& view, Rejestr r)
-{
-    const QString data = view.field(QStringLiteral("DATA")).asString().trimmed();
-    if (data.isEmpty())
-        return QStringLiteral("Brak daty wpisu. Wpisz datę w postaci rrrr.mm.dd.");
-    if (!isCalendarDate(data))
-        return QStringLiteral("Data „%1” jest niepoprawna. Wpisz istniejący dzień w postaci rrrr.mm.dd.").arg(data);
-    const QString mc = view.field(QStringLiteral("MC")).asString().trimmed();
-    bool ok = false;
-    const int m = mc.toInt(&ok);
-    if (mc.size() != 2 || !ok || m < 1 || m > 12)
-        return QStringLiteral("Miesiąc księgowania „%1” jest niepoprawny. Wybierz miesiąc od 01 do 12.").arg(mc);
-    static const QStringList trips{QStringLiteral("LKM"), QStringLiteral("STAWKA"), QStringLiteral("WARTOSC")};
-    static const QStringList costs{QStringLiteral("WARTOSC")};
-    for (const QString& f : r == Rejestr::Trasy ? trips : costs) {
-        const QString refused = checkEntryBounds(f, view.field(f).asDouble());
-        if (!refused.isEmpty()) return refused;
-    }
-    return {};
-}
-
 } // namespace
 
 Table& widok(TDANE& dane, Rejestr r)
@@ -217,7 +193,7 @@ bool zapisz(TDANE& dane, Rejestr r)
     // The text still in the editors goes into the fields first, so the check sees what is shown.
     Q_EMIT view.updateRecordRequested();
     if (!view.editing()) return true;
-    const QString refused = bladWpisu(view, r);
+    const QString refused = entryProblem(view, r == Rejestr::Trasy);
     if (!refused.isEmpty()) {
         // Nothing is lost: the entry stays in editing with everything typed, to be corrected.
         dane.context().messages.show(MessageKind::Error, refused);

@@ -1109,6 +1109,9 @@ void Table::post()
     if (!editing()) return;
     Q_EMIT updateRecordRequested();
     if (!editing()) return;
+    if (m_postCheck && (m_state == State::Insert || m_modified)) {
+        if (const QString why = m_postCheck(*this); !why.isEmpty()) throw StoreError(engine_code::InvalidValue, why);
+    }
     try {
         doPost();
     } catch (const StoreError& e) {

@@ -174,6 +174,11 @@ public:
     void setAfterScroll(ScrollHandler handler) { m_afterScroll = std::move(handler); }
     using PostErrorHandler = std::function<PostErrorAction(Table&, const StoreError&)>;
     void setOnPostError(PostErrorHandler handler) { m_onPostError = std::move(handler); }
+    // A last look at a new or changed record before it is written, whatever asked for the post
+    // (a save, a move of the cursor or of its master): a non-empty answer refuses the post with
+    // that text, and the record stays in editing with all it holds.
+    using PostCheck = std::function<QString(Table&)>;
+    void setPostCheck(PostCheck check) { m_postCheck = std::move(check); }
     using NewRecordHandler = std::function<void(Table&)>;
     void setOnNewRecord(NewRecordHandler handler) { m_onNewRecord = std::move(handler); }
 
@@ -338,6 +343,7 @@ private:
     bool m_filtered = false;
     ScrollHandler m_afterScroll;
     PostErrorHandler m_onPostError;
+    PostCheck m_postCheck;
     NewRecordHandler m_onNewRecord;
 
     Table* m_master = nullptr;

@@ -513,9 +513,13 @@ TEST_F(EntryWindowsTest, SaveRefusesAnImpossibleDateOrAmountAndKeepsWhatWasTyped
             typeInto(editor(w, "DBEdit11") ? editor(w, "DBEdit11") : editor(w, "DBEdit8"), QStringLiteral("nocleg"));
             typeInto(editor(w, c.field), QString::fromLatin1(c.typed));
             clickSave(w);
-            ASSERT_EQ(d.port.log().size(), 1);
-            EXPECT_EQ(d.port.log()[0].message.kind, MessageKind::Error);
-            EXPECT_TRUE(d.port.texts()[0].startsWith(QString::fromUtf8(c.says))) << d.port.texts()[0].toStdString();
+            // Kilometres are named already as they are typed, and again by the save.
+            ASSERT_GE(d.port.log().size(), 1);
+            for (const auto& record : d.port.log()) {
+                EXPECT_EQ(record.message.kind, MessageKind::Error);
+                EXPECT_TRUE(record.message.text.startsWith(QString::fromUtf8(c.says))) << record.message.text.toStdString();
+            }
+            const auto refusals = d.port.log().size();
             EXPECT_TRUE(w->isVisible());
             EXPECT_EQ(text(w, c.field), QString::fromLatin1(c.shown));
             EXPECT_EQ(text(w, editor(w, "DBEdit11") ? "DBEdit11" : "DBEdit8"), QStringLiteral("nocleg"));
@@ -524,7 +528,10 @@ TEST_F(EntryWindowsTest, SaveRefusesAnImpossibleDateOrAmountAndKeepsWhatWasTyped
             typeInto(editor(w, "DBEdit3"), QStringLiteral("20190430"));
             if (QByteArray(c.field) != "DBEdit3") typeInto(editor(w, c.field), QStringLiteral("10"));
             clickSave(w);
-            EXPECT_EQ(d.port.log().size(), 1);
+            // The date typed first meets the kilometres still out of bounds once more; nothing else
+            // is said, and the corrected entry is stored (checked below).
+            for (qsizetype i = refusals; i < d.port.log().size(); ++i)
+                EXPECT_TRUE(d.port.texts()[i].startsWith(QString::fromUtf8(c.says))) << d.port.texts()[i].toStdString();
         });
         (window.get()->*c.command)();
         ASSERT_NE(modal.seen(), nullptr);
