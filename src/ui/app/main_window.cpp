@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
 #include "core/app/month_state.h"
+#include "core/app/ports.h"
 #include "core/maintenance/archive.h"
 #include "core/posting/posting.h"
 #include "core/registers/renumbering.h"
@@ -438,6 +439,17 @@ void TWEXF::FormCreate()
 void TWEXF::M01Click(QObject* sender)
 {
     SessionState& s = m_context.state;
+    // An entry still being edited is written before the month changes; one that cannot be
+    // written keeps the month as it is, with the reason shown.
+    if (sender) {
+        try {
+            for (Table* t : {&m_dane.TTRASA, &m_dane.TKOSZTY})
+                if (t->isOpen()) t->checkBrowseMode();
+        } catch (const StoreError& e) {
+            if (!dynamic_cast<const PostAbandoned*>(&e)) m_context.messages.show(MessageKind::Error, e.message());
+            return;
+        }
+    }
     const int current = miesiace::wybrany(s);
     m_months[size_t(current)]->setColour(kolory::miesiaca(s.KolorMiesiaca[size_t(current)]));
     m_months[size_t(current)]->setBold(false);

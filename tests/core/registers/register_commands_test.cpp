@@ -103,6 +103,34 @@ TEST_F(Registers, KilometresOutOfBoundsAreNamedWhenTyped)
     t.cancel();
 }
 
+// An entry left in editing with an impossible date is not written by a move of its cursor either
+// (a month or vehicle chosen while its window is open): the move is refused and the entry stays.
+TEST_F(Registers, AMoveDoesNotWriteAnEntryTheSaveWouldRefuse)
+{
+    Table& t = dane->TTRASA;
+    t.edit();
+    t.field(QStringLiteral("DATA")).setAsString(QStringLiteral("2026.13.45"));
+    EXPECT_EQ(f(t, "MC"), QStringLiteral("13"));
+    try {
+        select(QStringLiteral("04"));
+        ADD_FAILURE() << "the entry was written by the move";
+    } catch (const StoreError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Data „2026.13.45” jest niepoprawna."))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(t.editing());
+    EXPECT_EQ(f(t, "DATA"), QStringLiteral("2026.13.45"));
+    dane->NTRASA.refresh();
+    ASSERT_TRUE(dane->NTRASA.locate(kLP, qint64(3), false));
+    EXPECT_EQ(f(dane->NTRASA, "DATA"), QStringLiteral("2019.03.10"));
+    // Corrected, the same move writes it.
+    t.field(QStringLiteral("DATA")).setAsString(QStringLiteral("2019.03.31"));
+    select(QStringLiteral("04"));
+    EXPECT_FALSE(t.editing());
+    dane->NTRASA.refresh();
+    ASSERT_TRUE(dane->NTRASA.locate(kLP, qint64(3), false));
+    EXPECT_EQ(f(dane->NTRASA, "DATA"), QStringLiteral("2019.03.31"));
+}
+
 TEST_F(Registers, NewEntryContinuesTheVehiclesNumbers)
 {
     for (const Rejestr r : {Rejestr::Trasy, Rejestr::Koszty}) {

@@ -577,6 +577,34 @@ TEST_F(EntryWindowsTest, MovingInTheGridDoesNotStoreARefusedEntry)
     w->close();
 }
 
+// The same for a month chosen while the edit window holds a refused entry: the month stays, and
+// the entry with it, until the date is corrected.
+TEST_F(EntryWindowsTest, ChoosingAMonthDoesNotStoreARefusedEntry)
+{
+    selectMonth(13);
+    Table& t = dane->TTRASA;
+    ASSERT_TRUE(t.locate(QStringLiteral("LP"), qint64(3), false));
+    window->ToolButton3Click();
+    QWidget* w = window->tripEntryWindow();
+    ASSERT_TRUE(w && w->isVisible());
+    typeInto(editor(w, "DBEdit3"), QStringLiteral("20261345"));
+    ASSERT_TRUE(t.editing());
+    selectMonth(4);
+    ASSERT_EQ(d.port.log().size(), 1);
+    EXPECT_TRUE(d.port.texts()[0].startsWith(QStringLiteral("Data „2026.13.45” jest niepoprawna.")));
+    EXPECT_EQ(dane->context().state.WybranyMiesiac, QStringLiteral("13"));
+    EXPECT_TRUE(t.editing());
+    EXPECT_EQ(text(w, "DBEdit3"), QStringLiteral("2026.13.45"));
+    EXPECT_EQ(stored(dane->NTRASA, 3, "MC"), QStringLiteral("04"));
+    typeInto(editor(w, "DBEdit3"), QStringLiteral("20190405"));
+    selectMonth(4);
+    EXPECT_EQ(dane->context().state.WybranyMiesiac, QStringLiteral("04"));
+    EXPECT_FALSE(t.editing());
+    EXPECT_EQ(stored(dane->NTRASA, 3, "DATA"), QStringLiteral("2019.04.05"));
+    EXPECT_EQ(d.port.log().size(), 1);
+    w->close();
+}
+
 TEST_F(EntryWindowsTest, NewEntryClosesTheOpenEditWindowFirst)
 {
     window->ToolButton3Click();
