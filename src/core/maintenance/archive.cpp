@@ -1,5 +1,7 @@
 #include "core/maintenance/archive.h"
 
+#include "core/maintenance/output_target.h"
+
 #include "core/app/app_context.h"
 #include "core/app/data_module.h"
 #include "core/app/ports.h"
@@ -20,21 +22,6 @@ QString withSlash(QString dir)
 {
     if (!dir.isEmpty() && !dir.endsWith(u'/')) dir += u'/';
     return dir;
-}
-
-// The path as the file system resolves it, also when its last parts do not exist yet.
-QString resolved(const QString& path)
-{
-    QString rest;
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        const qsizetype slash = existing.lastIndexOf(u'/');
-        if (slash <= 0) break;
-        rest = existing.mid(slash) + rest;
-        existing = existing.left(slash);
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
 }
 
 bool inside(const QString& path, const QString& dir)
@@ -223,8 +210,8 @@ bool plikTabeli(const QString& fileName)
 QString odmowaLokalizacji(const QString& katalogDanych, const QString& katalog, const QString& katalogRoboczy)
 {
     if (katalog.trimmed().isEmpty()) return QStringLiteral("Nie podano katalogu archiwum.");
-    const QString data = resolved(katalogDanych.isEmpty() ? QStringLiteral(".") : katalogDanych);
-    const QString dir = resolved(katalog);
+    const QString data = rozwiazanaSciezka(katalogDanych.isEmpty() ? QStringLiteral(".") : katalogDanych);
+    const QString dir = rozwiazanaSciezka(katalog);
     if (dir == data) return QStringLiteral("Katalog archiwum nie może być katalogiem danych:\n") + dir;
     // Year directories and "BAZA" are copied themselves: an archive inside them would copy into
     // what it copies from, and a new directory named like a year would be taken for one.
@@ -237,7 +224,7 @@ QString odmowaLokalizacji(const QString& katalogDanych, const QString& katalog, 
     for (const QFileInfo& e : QDir(data).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString name = e.fileName();
         if (name.startsWith(u'1') || name.startsWith(u'2') || name == u"BAZA")
-            if (inside(dir, resolved(e.absoluteFilePath())))
+            if (inside(dir, rozwiazanaSciezka(e.absoluteFilePath())))
                 return QStringLiteral(
                            "Katalog archiwum nie może leżeć w katalogu roku ani w katalogu BAZA:\n") +
                        dir;
@@ -245,7 +232,7 @@ QString odmowaLokalizacji(const QString& katalogDanych, const QString& katalog, 
     if (inside(data, dir))
         return QStringLiteral("Katalog danych nie może leżeć w katalogu archiwum:\n") + dir;
     // The company and parameter tables of the working directory would be overwritten.
-    if (!katalogRoboczy.isEmpty() && dir == resolved(katalogRoboczy))
+    if (!katalogRoboczy.isEmpty() && dir == rozwiazanaSciezka(katalogRoboczy))
         return QStringLiteral("Katalog archiwum nie może być katalogiem roboczym programu:\n") + dir;
     return {};
 }
@@ -325,7 +312,7 @@ WynikArchiwum Odtwarzaj(TDANE& dane, QString katalog)
     for (qsizetype i = 0; i < top.size(); ++i) {
         if (top[i].second != data + QStringLiteral("FIRMA.DB")) continue;
         const QString dr = archivedDataDirectory(top[i].first);
-        if (dr.isEmpty() || resolved(dr) == resolved(data)) break;
+        if (dr.isEmpty() || rozwiazanaSciezka(dr) == rozwiazanaSciezka(data)) break;
         const Answer switchDir = ctx.messages.ask(
             Message{MessageKind::Warning,
                     QStringLiteral("Tabela firmy w archiwum wskazuje inny katalog danych:\n%1\n"

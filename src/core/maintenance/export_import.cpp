@@ -1,5 +1,7 @@
 #include "core/maintenance/export_import.h"
 
+#include "core/maintenance/output_target.h"
+
 #include "core/app/locale.h"
 #include "core/app/ports.h"
 #include "core/app/utils.h"
@@ -13,7 +15,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -45,71 +46,20 @@ QString textForFile(const Field& field)
     return field.asString();
 }
 
-// Why a write failed, in the user's words where the system's reason is a common one.
-QString dlaczego(int err, const QString& otherwise)
-{
-    switch (err) {
-    case ENOSPC:
-        return QStringLiteral("brak miejsca na dysku");
-    case EDQUOT:
-        return QStringLiteral("przekroczony przydział miejsca na dysku");
-    case EFBIG:
-        return QStringLiteral("plik przekroczyłby dopuszczalny rozmiar");
-    case EIO:
-        return QStringLiteral("błąd wejścia-wyjścia urządzenia");
-    case EROFS:
-        return QStringLiteral("system plików jest tylko do odczytu");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("brak uprawnień");
-    default:
-        return otherwise;
-    }
-}
-
-// Writes the whole text to the file or leaves the file as it was. A regular file gets its new
-// bytes through a temporary beside it; a device or a pipe is written directly. Unbuffered, so
-// that a short write (a full disk, a file size limit) shows in the count written: a buffered
-// flush may take a partial write for success.
+// Writes the whole text to the file or leaves the file as it was (see zapiszPlikWyjsciowy).
 bool writeWhole(const QString& file, const QByteArray& data, QString* blad)
 {
     const QFileInfo info(file);
-    auto fail = [&](const QString& what, int err, const QString& otherwise) {
-        if (blad) *blad = what + QStringLiteral(": ") + dlaczego(err, otherwise);
-        return false;
-    };
-    const QString shortWrite = QStringLiteral("zapis przerwany");
-    const QString notAll = QStringLiteral("nie wszystkie dane trafiły do pliku");
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        QFile out(file);
-        errno = 0;
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return fail(QStringLiteral("nie można go otworzyć do zapisu"), errno, out.errorString());
-        errno = 0;
-        if (out.write(data) != data.size()) return fail(shortWrite, errno, notAll);
-        return true;
+    const bool deviceOrPipe = info.exists() && !info.isFile() && !info.isDir();
+    const bool existed = info.isFile();
+    QString why;
+    if (zapiszPlikWyjsciowy(file, data, &why)) return true;
+    if (blad) {
+        *blad = QStringLiteral("zapis przerwany: ") + why;
+        if (!deviceOrPipe)
+            *blad += existed ? QStringLiteral("; plik pozostał bez zmian") : QStringLiteral("; pliku nie utworzono");
     }
-    QSaveFile out(file);
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(QStringLiteral("nie można go utworzyć"), errno, out.errorString());
-    const QString unchanged = info.exists() ? QStringLiteral("; plik pozostał bez zmian")
-                                            : QStringLiteral("; pliku nie utworzono");
-    errno = 0;
-    if (out.write(data) != data.size() || out.size() != data.size()) {
-        const int err = errno;
-        out.cancelWriting();
-        fail(shortWrite, err, notAll);
-        if (blad) *blad += unchanged;
-        return false;
-    }
-    errno = 0;
-    if (!out.commit()) {
-        fail(shortWrite, errno, out.errorString());
-        if (blad) *blad += unchanged;
-        return false;
-    }
-    return true;
+    return false;
 }
 
 } // namespace
