@@ -11,6 +11,7 @@
 #include "core/maintenance/output_target.h"
 #include "core/posting/summary.h"
 #include "core/print/text_print.h"
+#include "core/store/file_copy.h"
 #include "core/store/table.h"
 #include "report/document_printout.h"
 #include "report/register_printout.h"

@@ -55,6 +55,12 @@ void odczytajZDysku(TDANE& dane)
     dane.ObliczMiesiace();
 }
 
+KrokZapisu::KrokZapisu(TDANE& dane)
+    : m_zapis(dane.context().workdirLock, dane.context().messages)
+{
+    if (m_zapis.ok() && dane.context().workdirLock) odczytajZDysku(dane);
+}
+
 void zastosujFiltr(TDANE& dane)
 {
     const bool single = dane.context().state.WybranyMiesiac < u"13";

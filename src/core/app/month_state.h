@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/workdir_lock.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,19 @@ void zastosujFiltr(TDANE& dane);
 // The current vehicle's month statuses as the summary on disk has them now: another program may
 // have posted or unposted since they were computed. Called inside a write step.
 void odczytajZDysku(TDANE& dane);
+
+// One write step of the program on the working directory's tables (see ZapisKatalogu): while it
+// lives no other program writes, and the month statuses it starts from are those on disk. Without
+// a lock (no other program can be there) it is only a scope. When the step cannot begin the
+// refusal has been shown and ok() is false.
+class KrokZapisu {
+public:
+    explicit KrokZapisu(TDANE& dane);
+    [[nodiscard]] bool ok() const { return m_zapis.ok(); }
+
+private:
+    ZapisKatalogu m_zapis;
+};
 
 } // namespace miesiace
 

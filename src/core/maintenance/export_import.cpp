@@ -222,8 +222,7 @@ void sprawdzWartosc(const QString& field, const QString& value, int numer, const
                                  QStringLiteral("„%1” nie jest datą dnia kalendarza (rrrr.mm.dd).").arg(value))};
         return;
     }
-    const bool bounded = !checkEntryBounds(field, std::numeric_limits<double>::quiet_NaN()).isEmpty();
-    if (!bounded || value.trimmed().isEmpty()) return;
+    if (!hasEntryBounds(field) || value.trimmed().isEmpty()) return;
     const std::optional<double> d = liczba(value);
     if (!d) return;
     const QString bounds = checkEntryBounds(field, *d);
@@ -246,10 +245,6 @@ void sprawdzMiesiac(Table& table, int zaksiegowanyDo, int numer)
                      .arg(m, 2, 10, QLatin1Char('0'))};
 }
 
-// Writes the lines after the header in one transaction. The message for the user, if any, is
-// handed back to be shown once the table shows what it showed before. A trial (proba) runs the
-// same lines and rules up to the first line the table refuses and posts nothing, so that a file
-// that breaks a rule of the register leaves the table file untouched, not just its rows.
 // Commits what the import wrote. When the store cannot (SQLite already rolled the whole
 // transaction back, e.g. on a full disk), nothing of the file is in the table: say so.
 void zatwierdz(Transaction& tx, WynikImportu& wynik, QString& komunikat)
@@ -264,6 +259,10 @@ void zatwierdz(Transaction& tx, WynikImportu& wynik, QString& komunikat)
     }
 }
 
+// Writes the lines after the header in one transaction. The message for the user, if any, is
+// handed back to be shown once the table shows what it showed before. A trial (proba) runs the
+// same lines and rules up to the first line the table refuses and posts nothing, so that a file
+// that breaks a rule of the register leaves the table file untouched, not just its rows.
 WynikImportu zapiszLinie(Table& table, const QList<Mapowanie>& rows, const QList<Linia>& all,
                          const OpcjeImportu& opcje, bool proba, QString& komunikat)
 {

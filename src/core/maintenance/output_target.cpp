@@ -2,6 +2,7 @@
 
 #include "core/app/session.h"
 #include "core/maintenance/archive.h"
+#include "core/store/file_copy.h"
 #include "core/store/store_routines.h"
 
 #include <QDir>
@@ -9,40 +10,12 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace dromak {
-
-QString bladZapisu(int err)
-{
-    switch (err) {
-    case ENOSPC:
-        return QStringLiteral("brak miejsca na dysku");
-    case EDQUOT:
-        return QStringLiteral("wyczerpany przydział miejsca na dysku");
-    case EFBIG:
-        return QStringLiteral("plik przekroczyłby dopuszczalny rozmiar");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("brak prawa zapisu");
-    case EROFS:
-        return QStringLiteral("dysk jest tylko do odczytu");
-    case ENOENT:
-        return QStringLiteral("katalog nie istnieje");
-    case ENOTDIR:
-        return QStringLiteral("część ścieżki nie jest katalogiem");
-    case EISDIR:
-        return QStringLiteral("to jest katalog");
-    case EIO:
-        return QStringLiteral("błąd wejścia-wyjścia urządzenia");
-    default:
-        return QStringLiteral("błąd systemu: ") + QString::fromLocal8Bit(std::strerror(err));
-    }
-}
 
 namespace {
 

@@ -24,7 +24,5 @@ struct SessionState;
 // a short write there is an error too. False with the Polish reason in *blad.
 [[nodiscard]] bool zapiszPlikWyjsciowy(const QString& plik, const QByteArray& dane, QString* blad);
 
-// Why a write failed, in Polish, from the system's error number.
-[[nodiscard]] QString bladZapisu(int errnum);
 
 } // namespace dromak

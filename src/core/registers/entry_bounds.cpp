@@ -2,7 +2,6 @@
 
 #include "core/store/table.h"
 
-
 #include <QDate>
 
 #include <cmath>
@@ -23,17 +22,26 @@ constexpr Bound kBounds[] = {
     {"STAWKA", kMaxEntryAmount, "9 999 999,99 zł"},
 };
 
+const Bound* boundOf(const QString& field)
+{
+    for (const Bound& b : kBounds)
+        if (field.compare(QLatin1String(b.field), Qt::CaseInsensitive) == 0) return &b;
+    return nullptr;
+}
+
 } // namespace
 
 QString checkEntryBounds(const QString& field, double value)
 {
-    for (const Bound& b : kBounds) {
-        if (field.compare(QLatin1String(b.field), Qt::CaseInsensitive) != 0) continue;
-        if (std::isfinite(value) && value >= 0 && value <= b.max) return {};
-        return QStringLiteral("Wartość pola %1 poza dopuszczalnym zakresem: od 0 do %2.")
-            .arg(field.toUpper(), QString::fromUtf8(b.maxText));
-    }
-    return {};
+    const Bound* b = boundOf(field);
+    if (!b || (std::isfinite(value) && value >= 0 && value <= b->max)) return {};
+    return QStringLiteral("Wartość pola %1 poza dopuszczalnym zakresem: od 0 do %2.")
+        .arg(field.toUpper(), QString::fromUtf8(b->maxText));
+}
+
+bool hasEntryBounds(const QString& field)
+{
+    return boundOf(field) != nullptr;
 }
 
 bool isCalendarDate(const QString& text)

@@ -15,6 +15,8 @@ constexpr double kMaxTripKilometres = 99'999;     // km per trip (LKM)
 // a finite number; otherwise the message for the user, naming the field. Other fields have no
 // bounds here and always pass.
 [[nodiscard]] QString checkEntryBounds(const QString& field, double value);
+// Whether checkEntryBounds has bounds for the field.
+[[nodiscard]] bool hasEntryBounds(const QString& field);
 
 // Whether a date text (yyyy.mm.dd) names a day of the calendar.
 [[nodiscard]] bool isCalendarDate(const QString& text);

@@ -10,7 +10,6 @@
 #include "core/registers/date_picker.h"
 #include "core/registers/entry_bounds.h"
 #include "core/store/store_routines.h"
-#include "core/store/workdir_lock.h"
 
 namespace dromak::rejestr {
 
@@ -104,9 +103,8 @@ bool kopiuj(TDANE& dane, Rejestr r)
     Table& second = drugi(dane, r);
     if (!view.isOpen() || !second.isOpen() || view.recordCount() == 0) return false;
     // The copy is written at once: which months are posted is looked at in the same step.
-    const ZapisKatalogu zapis(dane.context().workdirLock, dane.context().messages);
-    if (!zapis.ok()) return false;
-    if (dane.context().workdirLock) miesiace::odczytajZDysku(dane);
+    const miesiace::KrokZapisu krok(dane);
+    if (!krok.ok()) return false;
 
     // A copy goes into the selected month when it is open, otherwise into the first month
     // after the posted ones; "Wszystkie" is no month an entry can be posted to.
@@ -167,17 +165,14 @@ void kasuj(TDANE& dane, Rejestr r)
     const Answer a = dane.context().messages.ask(
         Message{MessageKind::Warning, QStringLiteral("Czy Anulować zapis ?"), {}, Answer::Yes | Answer::No, 0});
     if (a != Answer::Yes) return;
-    const ZapisKatalogu zapis(dane.context().workdirLock, dane.context().messages);
-    if (!zapis.ok()) return;
-    if (dane.context().workdirLock) {
-        // Another program may have closed the entry's month since the question was asked.
-        miesiace::odczytajZDysku(dane);
-        if (zablokowany(dane, r)) {
-            dane.context().messages.show(MessageKind::Error,
-                                         QStringLiteral("Miesiąc %1 jest zaksięgowany – wpisu nie można usunąć.")
-                                             .arg(widok(dane, r).field(QStringLiteral("MC")).asString()));
-            return;
-        }
+    const miesiace::KrokZapisu krok(dane);
+    if (!krok.ok()) return;
+    // Another program may have closed the entry's month since the question was asked.
+    if (dane.context().workdirLock && zablokowany(dane, r)) {
+        dane.context().messages.show(MessageKind::Error,
+                                     QStringLiteral("Miesiąc %1 jest zaksięgowany – wpisu nie można usunąć.")
+                                         .arg(widok(dane, r).field(QStringLiteral("MC")).asString()));
+        return;
     }
     try {
         widok(dane, r).remove();
@@ -201,16 +196,13 @@ bool zapisz(TDANE& dane, Rejestr r)
     }
     // Another program may have closed the entry's month while its window was open: the look at
     // the summary on disk and the write are one step, which no posting can get between.
-    const ZapisKatalogu zapis(dane.context().workdirLock, dane.context().messages);
-    if (!zapis.ok()) return false;
-    if (dane.context().workdirLock) {
-        miesiace::odczytajZDysku(dane);
-        const QString mc = view.field(QStringLiteral("MC")).asString();
-        if (mc.toInt() >= 1 && mc.toInt() <= stan(dane).OstatniZaksiegowany) {
-            dane.context().messages.show(MessageKind::Error,
-                                         QStringLiteral("Miesiąc %1 jest zaksięgowany – wpisu nie można zapisać.").arg(mc));
-            return false;
-        }
+    const miesiace::KrokZapisu krok(dane);
+    if (!krok.ok()) return false;
+    if (dane.context().workdirLock && zablokowany(dane, r)) {
+        dane.context().messages.show(MessageKind::Error,
+                                     QStringLiteral("Miesiąc %1 jest zaksięgowany – wpisu nie można zapisać.")
+                                         .arg(view.field(QStringLiteral("MC")).asString()));
+        return false;
     }
     try {
         view.post();

@@ -65,11 +65,6 @@ bool backupTo(const QString& from, const QString& temp, QString* error)
     return ok;
 }
 
-QString systemText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
 bool syncPath(const QString& path, int flags)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
@@ -118,21 +113,52 @@ void discardStaged(const QStringList& targets)
 {
     for (const QString& t : targets) {
         const QString staged = FileSetSwap::stagedName(t);
-        const QString copy = staged + QStringLiteral(".dromak-kopia");
-        // These files were never anyone's table: their journals go with them.
-        for (const QString& f : {staged, journalOf(staged), copy, journalOf(copy)})
-            QFile::remove(f);
+        removeScratchTable(staged);
+        removeScratchTable(staged + QStringLiteral(".dromak-kopia"));
     }
 }
 
 } // namespace
 
+QString bladZapisu(int err)
+{
+    switch (err) {
+    case ENOSPC:
+        return QStringLiteral("brak miejsca na dysku");
+    case EDQUOT:
+        return QStringLiteral("wyczerpany przydział miejsca na dysku");
+    case EFBIG:
+        return QStringLiteral("plik przekroczyłby dopuszczalny rozmiar");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("brak prawa zapisu");
+    case EROFS:
+        return QStringLiteral("dysk jest tylko do odczytu");
+    case ENOENT:
+        return QStringLiteral("katalog nie istnieje");
+    case ENOTDIR:
+        return QStringLiteral("część ścieżki nie jest katalogiem");
+    case EISDIR:
+        return QStringLiteral("to jest katalog");
+    case EIO:
+        return QStringLiteral("błąd wejścia-wyjścia urządzenia");
+    default:
+        return QStringLiteral("błąd systemu: ") + QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+void removeScratchTable(const QString& path)
+{
+    QFile::remove(journalOf(path));
+    QFile::remove(path);
+}
+
 bool replaceFile(const QString& from, const QString& to, QString* error)
 {
     if (!syncPath(from, O_RDONLY))
-        return fail(error, QStringLiteral("Nie można zapisać na dysk pliku %1: %2").arg(from, systemText(errno)));
+        return fail(error, QStringLiteral("Nie można zapisać na dysk pliku %1: %2").arg(from, bladZapisu(errno)));
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return fail(error, QStringLiteral("Nie można zastąpić pliku %1: %2").arg(to, systemText(errno)));
+        return fail(error, QStringLiteral("Nie można zastąpić pliku %1: %2").arg(to, bladZapisu(errno)));
     // The new name is durable only once its directory is on disk as well.
     syncPath(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
     return true;

@@ -12,10 +12,18 @@ namespace dromak {
 // target is then as it was.
 [[nodiscard]] bool copyFileSafely(const QString& from, const QString& to, QString* error = nullptr);
 
+// Why a write or a rename failed, in Polish, from the system's error number.
+[[nodiscard]] QString bladZapisu(int errnum);
+
 // Puts the file from in the place of to in one step (rename(2) on one file system): from is
 // forced to disk first and the directory after, so that after a crash the name holds either
 // the old file or the complete new one. False with the reason in *error; nothing changed then.
 [[nodiscard]] bool replaceFile(const QString& from, const QString& to, QString* error = nullptr);
+// Removes a table file that was never anyone's (a scratch or staged copy) with its journal:
+// left beside a new file of that name, the journal would be taken for that file's unfinished
+// write.
+void removeScratchTable(const QString& path);
+
 // Why the file at path cannot be taken for a table of this program, in words for the user;
 // empty when it can: a plain file (not a link), no unfinished write beside it, SQLite holding
 // the engine's metadata table and passing its quick check. Opens it read-only, changes nothing.

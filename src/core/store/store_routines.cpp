@@ -83,14 +83,6 @@ void writeStructureFile(Table& table, const QString& strPath)
     second.close();
 }
 
-// Removes what a killed rebuild left under a scratch name. Its journal goes too: beside a
-// new file of that name it would be taken for that file's unfinished write.
-void discardScratchTable(const QString& path)
-{
-    QFile::remove(path + QStringLiteral("-journal"));
-    QFile::remove(path);
-}
-
 // Appends the records (texts in the order of fields) to the new table at path in one
 // transaction and checks that all of them are there.
 void fillTable(StoreSession& session, const QString& path, const QList<FieldDef>& fields,
@@ -228,8 +220,7 @@ bool UtworzTabele(Table& source, const QString& target, bool kopiujRekordy, cons
         } catch (const StoreError& e) {
             // A table without the records it should hold is no table to keep.
             dest.close();
-            QFile::remove(target);
-            QFile::remove(target + QStringLiteral("-journal"));
+            removeScratchTable(target);
             port.show(MessageKind::Plain,
                       QStringLiteral("Nie mozna utworzyć tabeli") + u'\n' + target + u'\n' + e.message(),
                       QStringLiteral("Błąd"));
@@ -306,7 +297,7 @@ void PrzebudujFirme(Table& firma, MessagePort& port)
     StoreSession& session = firma.session();
     // The new table is built and checked beside the old one and only then put in its place:
     // a crash at any moment leaves the old table or the complete new one.
-    discardScratchTable(temp);
+    removeScratchTable(temp);
     try {
         session.createTable(temp, def.name, def.fields, def.indexes);
         killPoint("firma-nowa-utworzona");
@@ -317,7 +308,7 @@ void PrzebudujFirme(Table& firma, MessagePort& port)
         QFile::remove(dbFile.left(dbFile.size() - 3) + QStringLiteral(".STR"));
         replaceTableFile(session, temp, dbFile);
     } catch (const StoreError& e) {
-        discardScratchTable(temp);
+        removeScratchTable(temp);
         port.show(MessageKind::Error, QStringLiteral("Nie można przebudować tabeli firmy %1 do nowej budowy:\n%2\n"
                                                      "Tabela pozostała bez zmian.")
                                           .arg(dbFile, e.message()));
@@ -371,7 +362,7 @@ void UzupelnijPara(Table& para, const SessionState& session, MessagePort& port)
     }
 
     // Built and checked as TEMP.DB, then put in the place of the old file in one step.
-    discardScratchTable(tempPath);
+    removeScratchTable(tempPath);
     try {
         store.createTable(tempPath, QFileInfo(paraFile).completeBaseName().toUpper(), fields, para.indexDefs());
         killPoint("para-nowa-utworzona");
@@ -380,7 +371,7 @@ void UzupelnijPara(Table& para, const SessionState& session, MessagePort& port)
         para.close();
         replaceTableFile(store, tempPath, paraFile);
     } catch (const StoreError& e) {
-        discardScratchTable(tempPath);
+        removeScratchTable(tempPath);
         port.show(MessageKind::Error, QStringLiteral("Nie można uzupełnić tabeli parametrów %1 o nowe pola:\n%2\n"
                                                      "Tabela pozostała bez zmian.")
                                           .arg(paraFile, e.message()));

@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
-
 namespace dromak {
 
 const QList<WierszNowegoRoku>& tabelaNowegoRoku()
@@ -39,13 +37,6 @@ namespace {
 
 // New tables are built here, beside their final place, and renamed into it only when complete.
 const QString kStaging = QStringLiteral(".dromak-nowy-rok");
-
-void discard(const QString& staged)
-{
-    // A staged table was never anyone's: its journal goes with it.
-    QFile::remove(staged);
-    QFile::remove(staged + QStringLiteral("-journal"));
-}
 
 // Why a table found at the target cannot stay, empty when it is whole: it must be a sound
 // table of ours, and one that receives records must have them when the source has any (a run
@@ -154,7 +145,7 @@ bool OtwarcieRoku::utworz(Table& ts, const QString& to, bool copiesRecords, cons
     const QString stagingDir = target.absolutePath() + u'/' + kStaging;
     const QString staged = stagingDir + u'/' + target.fileName();
     QDir().mkpath(stagingDir);
-    discard(staged);
+    removeScratchTable(staged);
     bool done = UtworzTabele(ts, staged, copiesRecords, fieldsToClear, m_port);
     killPoint("nowy-rok-tabela");
     if (done) {
@@ -174,7 +165,7 @@ bool OtwarcieRoku::utworz(Table& ts, const QString& to, bool copiesRecords, cons
             done = false;
         }
     }
-    if (!done) discard(staged);
+    if (!done) removeScratchTable(staged);
     QDir().rmdir(stagingDir);
     return done;
 }

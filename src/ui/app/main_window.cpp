@@ -7,7 +7,6 @@
 #include "core/maintenance/archive.h"
 #include "core/posting/posting.h"
 #include "core/registers/renumbering.h"
-#include "core/store/workdir_lock.h"
 #include "report/document_printout.h"
 #include "report/register_printout.h"
 #include "ui/app/colours.h"
@@ -539,9 +538,8 @@ void TWEXF::KBClick(QObject* sender)
     const auto rodzaj = sender == action(QStringLiteral("KM")) ? ksiegowanie::Rodzaj::Miesieczne
                                                                 : ksiegowanie::Rodzaj::Biezace;
     {
-        const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
-        if (!zapis.ok()) return;
-        miesiace::odczytajZDysku(m_dane);
+        const miesiace::KrokZapisu krok(m_dane);
+        if (!krok.ok()) return;
         ksiegowanie::KBClick(m_dane, rodzaj);
     }
     M01Click(sender);
@@ -550,9 +548,8 @@ void TWEXF::KBClick(QObject* sender)
 void TWEXF::OMClick()
 {
     {
-        const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
-        if (!zapis.ok()) return;
-        miesiace::odczytajZDysku(m_dane);
+        const miesiace::KrokZapisu krok(m_dane);
+        if (!krok.ok()) return;
         ksiegowanie::OMClick(m_dane);
     }
     M01Click(action(QStringLiteral("OM")));
@@ -836,17 +833,15 @@ void TWEXF::ToolButton13Click()
 
 void TWEXF::Przenumeruj1Click()
 {
-    const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
-    if (!zapis.ok()) return;
-    miesiace::odczytajZDysku(m_dane);
+    const miesiace::KrokZapisu krok(m_dane);
+    if (!krok.ok()) return;
     Przenumeruj(m_dane, Rejestr::Trasy);
 }
 
 void TWEXF::Przenumeruj2Click()
 {
-    const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
-    if (!zapis.ok()) return;
-    miesiace::odczytajZDysku(m_dane);
+    const miesiace::KrokZapisu krok(m_dane);
+    if (!krok.ok()) return;
     Przenumeruj(m_dane, Rejestr::Koszty);
 }
 

@@ -1,10 +1,10 @@
 #include "ui/maintenance/export_import_window.h"
 
 #include "core/app/app_context.h"
+#include "core/app/month_state.h"
 #include "core/app/ports.h"
 #include "core/maintenance/output_target.h"
 #include "core/store/table.h"
-#include "core/store/workdir_lock.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -138,8 +138,9 @@ void TFexpimp::BplikClick()
 void TFexpimp::BstartClick()
 {
     if (!m_table || m_plikImportu.isEmpty()) return;
-    const ZapisKatalogu zapis(m_context.workdirLock, m_context.messages);
-    if (!zapis.ok()) return;
+    // Which months are posted is read in the same step as the import writes.
+    const miesiace::KrokZapisu krok(m_context.DANE());
+    if (!krok.ok()) return;
     m_progres->setRange(0, 720);
     impexp::OpcjeImportu opcje;
     opcje.zaksiegowanyDo = m_context.state.OstatniZaksiegowany;  // of the vehicle the view shows
