@@ -125,13 +125,14 @@ bool eksportuj(Table& table, const QList<Mapowanie>& rows, const QString& file, 
         fields << table.fieldIndex(r.pole);
     }
     QByteArray data = lineBytes(header);
-    table.disableControls();
-    for (table.first(); !table.eof(); table.next()) {
-        QStringList values;
-        for (int f : std::as_const(fields)) values << (f < 0 ? QString() : doPliku(textForFile(table.field(f))));
-        data += lineBytes(values);
+    {
+        const ControlsOff quiet(table);
+        for (table.first(); !table.eof(); table.next()) {
+            QStringList values;
+            for (int f : std::as_const(fields)) values << (f < 0 ? QString() : doPliku(textForFile(table.field(f))));
+            data += lineBytes(values);
+        }
     }
-    table.enableControls();
     return writeWhole(file, data, blad);
 }
 
@@ -288,15 +289,10 @@ WynikImportu zapiszLinie(Table& table, const QList<Mapowanie>& rows, const QList
         ~BarStop() { p.Stop(); }
     } barStop{bar};
     bar.Start(QStringLiteral("Import danych"), all.isEmpty() ? 0 : int(all.size()) - 1);
-    struct ControlsBack {
-        Table& t;
-        ~ControlsBack() { t.enableControls(); }
-    };
     // One commit for the file: a refused line keeps the lines before it, a broken rule none.
     std::optional<Transaction> tx;
     if (!proba) tx.emplace(table);
-    table.disableControls();
-    const ControlsBack controlsBack{table};
+    const ControlsOff quiet(table);
     for (qsizetype n = 1; n < all.size(); ++n) {
         bar.Postep();
         const int numer = all[n].numer;

@@ -64,22 +64,6 @@ private:
     const QString m_month;
 };
 
-// Grid updates stay off while the new numbers are written, and come back on however it ends.
-class ControlsOff {
-public:
-    explicit ControlsOff(Table& t)
-        : m_t(t)
-    {
-        m_t.disableControls();
-    }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-    ~ControlsOff() { m_t.enableControls(); }
-
-private:
-    Table& m_t;
-};
-
 // The entries of the unposted months in the order they are to be numbered, and the number the
 // numbering continues from.
 struct Plan {
@@ -207,7 +191,7 @@ void Aktualizacjastawekwewidencji(TDANE& dane)
     const Field rate = trips.field(QStringLiteral("STAWKA"));
     // One commit for the whole run; each trip is still saved on its own.
     Transaction tx(trips);
-    trips.disableControls();
+    const ControlsOff quiet(trips);
     try {
         for (trips.first(); !trips.eof(); trips.next()) {
             WymusEdycje(trips);
@@ -218,11 +202,9 @@ void Aktualizacjastawekwewidencji(TDANE& dane)
             }
         }
         trips.checkBrowseMode();
-        trips.enableControls();
         tx.commit();
     } catch (const StoreError& e) {
         trips.cancel();
-        trips.enableControls();
         port.show(MessageKind::Error, e.message());
     }
 }

@@ -359,4 +359,21 @@ private:
     int m_changeDepth = 0;
 };
 
+// Keeps the bound controls from following a cursor while a command walks or writes it, and
+// gives them back however the scope ends.
+class ControlsOff {
+public:
+    explicit ControlsOff(Table& t)
+        : m_t(t)
+    {
+        m_t.disableControls();
+    }
+    ~ControlsOff() { m_t.enableControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+    Table& m_t;
+};
+
 } // namespace dromak
