@@ -2,8 +2,6 @@
 // every failure said and seen in the exit code.
 
 #include "cli_runner.h"
-#include "core/store/store_session.h"
-#include "core/store/table.h"
 #include "support/register_fixtures.h"
 
 #include <QDir>
@@ -14,16 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 using namespace dromak;
 using dromak::testing::CliRun;
 using dromak::testing::CliWorkDir;
+using dromak::testing::runSql;
+using dromak::testing::stored;
 using dromak::testing::YearWriter;
 
 namespace {
@@ -39,56 +35,6 @@ void putFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
-}
-
-void sql(const QString& file, const char* statement)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-QString stored(const CliWorkDir& w, qint64 gauto, const QString& mc, const QString& field)
-{
-    StoreSession s;
-    Table suma(s, QStringLiteral("SUMA"));
-    suma.setFileName(w.yearTable(QStringLiteral("SUMA")));
-    suma.open();
-    if (!suma.findKey({Value{gauto}, Value{mc}})) return QStringLiteral("<no row>");
-    return suma.field(field).asString();
-}
-
-// A run whose files may grow only to the limit, as on a disk that fills up there: a write
-// beyond it fails (EFBIG) instead of ending the process.
-CliRun runLimited(const CliWorkDir& w, qint64 limit, const QString& command, const QStringList& args)
-{
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setChildProcessModifier([limit] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit r {
-            rlim_t(limit), rlim_t(limit)
-        };
-        setrlimit(RLIMIT_FSIZE, &r);
-    });
-    p.start(QStringLiteral(DROMAK_TEST_BIN_DIR "/dromak-cli"),
-            QStringList{command, QStringLiteral("--dir"), w.path(), QStringLiteral("--rok"),
-                        QStringLiteral("2019")} +
-                args);
-    CliRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "dromak-cli did not finish: " << command.toStdString();
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
 }
 
 class CliOutput : public ::testing::Test {
@@ -224,13 +170,13 @@ TEST_F(CliOutput, ADiskFullAtTheLastBytesLeavesTheOldFileAsItWas)
     const auto before = w.snapshot();
 
     // Short of its last bytes (a margin for the time stamp): everything but the end gets written.
-    const CliRun printed = runLimited(w, pdfSize - 100, QStringLiteral("drukuj"), print(pdf));
+    const CliRun printed = w.runLimited(pdfSize - 100, QStringLiteral("drukuj"), print(pdf));
     EXPECT_EQ(printed.exitCode, 1) << printed.err.toStdString();
     EXPECT_TRUE(printed.err.contains(QStringLiteral("Nie można zapisać pliku"))) << printed.err.toStdString();
     EXPECT_EQ(fileBytes(pdf), QByteArray("poprzedni PDF"));
     // The Windows-1250 text the engine writes first fits; its UTF-8 copy does not.
     const CliRun listed =
-        runLimited(w, textSize - 1, QStringLiteral("zestawienie"), summary(text, {QStringLiteral("--utf8")}));
+        w.runLimited(textSize - 1, QStringLiteral("zestawienie"), summary(text, {QStringLiteral("--utf8")}));
     EXPECT_EQ(listed.exitCode, 1) << listed.err.toStdString();
     EXPECT_TRUE(listed.err.contains(QStringLiteral("plik przekroczyłby dopuszczalny rozmiar")))
         << listed.err.toStdString();
@@ -244,8 +190,9 @@ TEST_F(CliOutput, ADiskFullAtTheLastBytesLeavesTheOldFileAsItWas)
 TEST_F(CliOutput, APageNumberThatCannotBeStoredIsAnError)
 {
     // Root may write any file; a trigger refuses the summary's changes as a read-only file would.
-    sql(w.yearTable(QStringLiteral("SUMA")),
-        "CREATE TRIGGER zablokuj BEFORE UPDATE ON SUMA BEGIN SELECT RAISE(ABORT, 'tylko do odczytu'); END;");
+    runSql(w.yearTable(QStringLiteral("SUMA")),
+           QStringLiteral("CREATE TRIGGER zablokuj BEFORE UPDATE ON SUMA BEGIN SELECT RAISE(ABORT, 'tylko do "
+                          "odczytu'); END;"));
     const QString pdf = out.filePath(QStringLiteral("marzec.pdf"));
     const CliRun r = w.run(QStringLiteral("drukuj"), print(pdf));
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
@@ -263,13 +210,11 @@ TEST_F(CliOutput, AnUnexpectedErrorEndsTheCommandWithAMessageNotTheTool)
     // opens, the first vehicle reads, the second one's trips cannot be read.
     YearWriter y(w.path());
     const qint64 second = y.vehicle(QStringLiteral("KR 2"));
-    sql(w.yearTable(QStringLiteral("TRASA")),
-        QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400) "
-                       "INSERT INTO TRASA(GAUTO, LP, MC, DATA, OPIS1, LKM, STAWKA, WARTOSC) "
-                       "SELECT %1, x, '03', '2019.03.01', printf('%.200c', 'a'), 1, 1, 1 FROM c;")
-            .arg(second)
-            .toUtf8()
-            .constData());
+    runSql(w.yearTable(QStringLiteral("TRASA")),
+           QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400) "
+                          "INSERT INTO TRASA(GAUTO, LP, MC, DATA, OPIS1, LKM, STAWKA, WARTOSC) "
+                          "SELECT %1, x, '03', '2019.03.01', printf('%.200c', 'a'), 1, 1, 1 FROM c;")
+               .arg(second));
     {
         QFile f(w.yearTable(QStringLiteral("TRASA")));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));

@@ -19,6 +19,7 @@ using namespace dromak;
 using dromak::testing::CliRun;
 using dromak::testing::CliWorkDir;
 using dromak::testing::runCli;
+using dromak::testing::stored;
 using dromak::testing::YearWriter;
 
 namespace {
@@ -67,16 +68,6 @@ QList<int> pageNumbers(const QString& pdf)
     QList<int> numbers;
     for (const QString& page : pdfPages(pdf)) numbers << re.match(page).captured(1).toInt();
     return numbers;
-}
-
-QString stored(const CliWorkDir& w, qint64 gauto, const QString& mc, const QString& field)
-{
-    StoreSession s;
-    Table suma(s, QStringLiteral("SUMA"));
-    suma.setFileName(w.yearTable(QStringLiteral("SUMA")));
-    suma.open();
-    if (!suma.findKey({Value{gauto}, Value{mc}})) return QStringLiteral("<no row>");
-    return suma.field(field).asString();
 }
 
 QStringList printArgs(const QString& kind, const QString& pnr, const QString& month, const QString& pdf,

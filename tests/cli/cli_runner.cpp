@@ -1,5 +1,8 @@
 #include "cli_runner.h"
 
+#include "core/store/store_session.h"
+#include "core/store/table.h"
+
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
@@ -7,18 +10,35 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace dromak::testing {
 
-CliRun runCli(const QStringList& arguments)
+namespace {
+
+// One run of the tool; false when it did not end on its own within a minute (then killed).
+bool runTool(QProcess& p, const QStringList& arguments)
 {
-    QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(QStringLiteral(DROMAK_TEST_BIN_DIR "/dromak-cli"), arguments);
+    if (p.waitForFinished(60000)) return true;
+    ADD_FAILURE() << "dromak-cli did not finish: " << arguments.join(u' ').toStdString();
+    p.kill();
+    p.waitForFinished();
+    return false;
+}
+
+} // namespace
+
+CliRun runCli(const QStringList& arguments, const std::function<void()>& setupChild)
+{
+    QProcess p;
+    if (setupChild) p.setChildProcessModifier(setupChild);
     CliRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "dromak-cli did not finish: " << arguments.join(u' ').toStdString();
-        p.kill();
-        p.waitForFinished();
+    if (!runTool(p, arguments)) return r;
+    if (p.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "dromak-cli crashed: " << arguments.join(u' ').toStdString();
         return r;
     }
     r.exitCode = p.exitCode();
@@ -30,18 +50,10 @@ CliRun runCli(const QStringList& arguments)
 bool runCliKilledAt(const QString& point, const QStringList& arguments)
 {
     QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DROMAK_KILL_AT"), point);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DROMAK_TEST_BIN_DIR "/dromak-cli"), arguments);
-    if (!p.waitForFinished(60000)) {
-        ADD_FAILURE() << "dromak-cli did not finish: " << arguments.join(u' ').toStdString();
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    return p.exitStatus() == QProcess::CrashExit;
+    return runTool(p, arguments) && p.exitStatus() == QProcess::CrashExit;
 }
 
 CliWorkDir::CliWorkDir() : m_path(m_dir.path() + QStringLiteral("/w/"))
@@ -62,10 +74,32 @@ CliRun CliWorkDir::run(const QString& command, const QStringList& args, const QS
     return runCli(QStringList{command, QStringLiteral("--dir"), m_path, QStringLiteral("--rok"), year} + args);
 }
 
+CliRun CliWorkDir::runLimited(qint64 limit, const QString& command, const QStringList& args) const
+{
+    return runCli(QStringList{command, QStringLiteral("--dir"), m_path, QStringLiteral("--rok"), QStringLiteral("2019")} + args,
+                  [limit] {
+                      std::signal(SIGXFSZ, SIG_IGN);
+                      const struct rlimit r {
+                          rlim_t(limit), rlim_t(limit)
+                      };
+                      setrlimit(RLIMIT_FSIZE, &r);
+                  });
+}
+
 bool CliWorkDir::runKilledAt(const QString& point, const QString& command, const QStringList& args,
                              const QString& year) const
 {
     return runCliKilledAt(point, QStringList{command, QStringLiteral("--dir"), m_path, QStringLiteral("--rok"), year} + args);
+}
+
+QString stored(const CliWorkDir& w, qint64 gauto, const QString& mc, const QString& field)
+{
+    StoreSession s;
+    Table suma(s, QStringLiteral("SUMA"));
+    suma.setFileName(w.yearTable(QStringLiteral("SUMA")));
+    suma.open();
+    if (!suma.findKey({Value{gauto}, Value{mc}})) return QStringLiteral("<no row>");
+    return suma.field(field).asString();
 }
 
 std::map<std::string, std::string> CliWorkDir::snapshot() const

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -16,7 +17,8 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const QStringList& arguments);
+// setupChild, when given, runs in the child before the tool starts (limits, signals).
+CliRun runCli(const QStringList& arguments, const std::function<void()>& setupChild = {});
 
 // A run killed on purpose at a kill point ("name" or "name:N", see core/app/kill_point.h).
 // True when the process died by SIGKILL there, false when it ended on its own (the point was
@@ -36,6 +38,9 @@ public:
     [[nodiscard]] QString yearTable(const QString& table, const QString& year = QStringLiteral("2019")) const;
     // Runs a command on this directory and year: the command, then --dir and --rok, then args.
     CliRun run(const QString& command, const QStringList& args = {}, const QString& year = QStringLiteral("2019")) const;
+    // The same with files that may grow only to limit bytes, as on a disk that fills up there:
+    // a write beyond it fails (EFBIG) instead of ending the process.
+    CliRun runLimited(qint64 limit, const QString& command, const QStringList& args) const;
     // The same command killed at a kill point; true when it died there.
     bool runKilledAt(const QString& point, const QString& command, const QStringList& args = {},
                      const QString& year = QStringLiteral("2019")) const;
@@ -47,6 +52,9 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
 };
+
+// A field of the month's summary row of a vehicle, "<no row>" without the row.
+QString stored(const CliWorkDir& w, qint64 gauto, const QString& mc, const QString& field);
 
 // The lines of a TSV output, each split at its TABs.
 QList<QStringList> tsv(const QString& text);
